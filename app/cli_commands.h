@@ -1,0 +1,17 @@
+// The headless subcommands. Each returns the process's exit status: 0 for
+// success, 1 for a failure of the work, 2 for bad usage.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace tavelio {
+
+int cli_hangul(const std::vector<std::string_view>& args);
+int cli_reading(const std::vector<std::string_view>& args);
+int cli_convert(const std::vector<std::string_view>& args);
+
+// The window; returns when it is closed.
+int run_window();
+
+}  // namespace tavelio

@@ -1,0 +1,88 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli_commands.h"
+#include "app/version.h"
+
+namespace tavelio {
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  std::string_view summary;
+  std::string_view help;
+  int (*run)(const std::vector<std::string_view>& args);
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"hangul", "hiragana text on standard input, its Hangul text on standard output",
+     "usage: tavelio hangul\n\n"
+     "Reads hiragana text (UTF-8) from standard input and writes its Hangul\n"
+     "transliteration to standard output, byte for byte, adding nothing.\n",
+     cli_hangul},
+    {"reading", "Japanese text on standard input, its hiragana reading on standard output",
+     "usage: tavelio reading\n\n"
+     "Reads Japanese text (UTF-8) from standard input and writes its hiragana\n"
+     "reading to standard output: line breaks folded into ideographic spaces,\n"
+     "read as kana, particles marked, punctuation tidied.\n",
+     cli_reading},
+    {"convert", "one conversion job of FILE, as the window runs it",
+     "usage: tavelio convert FILE\n\n"
+     "Runs one conversion job of FILE exactly as the window does: the same\n"
+     "working files in the program's directory, save/hiragana.docx and\n"
+     "save/hangul.docx in its save directory. Every message block is printed\n"
+     "to standard output as it reads in the message pane, in the order issued;\n"
+     "diagnostic lines go to standard error.\n\n"
+     "exit status: 0 at the job's normal end, 1 when it ended early, 2 for bad usage\n",
+     cli_convert},
+};
+
+void print_overview(std::FILE* to) {
+  std::string text = "usage: tavelio [--version | --help | COMMAND [--help] ...]\n\n"
+                     "With no argument, opens the window. Commands run without a display:\n\n";
+  for (const Subcommand& cmd : kSubcommands) {
+    text += "  ";
+    text += cmd.name;
+    text += std::string(10 - cmd.name.size(), ' ');
+    text += cmd.summary;
+    text += '\n';
+  }
+  std::fputs(text.c_str(), to);
+}
+
+}  // namespace
+
+int run_tavelio(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.empty()) return run_window();
+  if (args[0] == "--version") {
+    std::printf("%.*s\n", static_cast<int>(version_num.size()), version_num.data());
+    return 0;
+  }
+  if (args[0] == "--help" || args[0] == "-h") {
+    print_overview(stdout);
+    return 0;
+  }
+  for (const Subcommand& cmd : kSubcommands) {
+    if (args[0] != cmd.name) continue;
+    args.erase(args.begin());
+    for (std::string_view a : args) {
+      if (a == "--help" || a == "-h") {
+        std::fwrite(cmd.help.data(), 1, cmd.help.size(), stdout);
+        return 0;
+      }
+    }
+    return cmd.run(args);
+  }
+  std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
+  print_overview(stderr);
+  return 2;
+}
+
+}  // namespace tavelio

@@ -1,0 +1,118 @@
+#include "convert/conversion_job.h"
+
+#include <exception>
+#include <optional>
+
+#include "convert/docx2txt.h"
+#include "convert/hira2hangul.h"
+#include "convert/hiragana_cleanup.h"
+#include "convert/kana_reader.h"
+#include "convert/messages.h"
+#include "platform/docx_document.h"
+#include "platform/text_file.h"
+
+namespace tavelio {
+namespace fs = std::filesystem;
+namespace {
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::exists(path, ec) && !fs::is_directory(path, ec);
+}
+
+// Step 2: the extracted text goes to replace.txt.
+void extract(const JobContext& job, const std::string& input) {
+  if (input.ends_with(".docx"))
+    docx2txt(input, job.files.replace_txt());
+  else
+    copy_file_atomic(input, job.files.replace_txt());
+}
+
+std::string reading_list(const std::vector<std::string>& segments) {
+  std::string list;
+  for (const std::string& reading : segments) {
+    list += reading;
+    list += '\n';
+  }
+  return list;
+}
+
+// Steps 5 and 6, through replace2.txt.
+std::string read_hiragana(const JobContext& job) {
+  write_text_file(job.files.replace2_txt(), "");
+  const auto folded = read_utf8_text(job.files.replace_txt());
+  if (!folded) throw FileError("replace.txt is no longer UTF-8");
+  write_text_file(job.files.replace2_txt(), reading_list(read_kana(*folded)));
+  const auto readings = read_utf8_text(job.files.replace2_txt());
+  if (!readings) throw FileError("replace2.txt is not UTF-8");
+  return clean_up_hiragana(*readings);
+}
+
+// Steps 8 and 9; returns the Hangul text of the last paragraph.
+std::string write_documents(const JobContext& job, const std::string& hiragana) {
+  DocxDocument hiragana_doc = DocxDocument::create_default();
+  hiragana_doc.add_paragraph(hiragana);
+  hiragana_doc.save(job.files.hiragana_docx());
+
+  DocxDocument hangul_doc = DocxDocument::open(job.files.hiragana_docx());
+  std::string hangul;
+  for (std::size_t i = 0; i < hangul_doc.paragraph_count(); ++i) {
+    hangul = hira2hangul(hangul_doc.paragraph_text(i));
+    hangul_doc.set_paragraph_text(i, hangul);
+    job.out.line(hangul);
+    job.sink.insert_top(result_block(ResultKind::hangul, hangul));
+  }
+  hangul_doc.save(job.files.hangul_docx());
+  return hangul;
+}
+
+// Steps 2 to 9. Returns the Hangul text for the speech stage, or nothing
+// when the job ended with an error block.
+std::optional<std::string> convert_file(const JobContext& job, const std::string& input) {
+  extract(job, input);
+  if (job.state.checkON_2.load() && job.hooks.change_only && !job.hooks.change_only(job)) return std::nullopt;
+
+  const auto text = read_utf8_text(job.files.replace_txt());
+  if (!text) {
+    job.sink.insert_top(not_utf8_error());
+    return std::nullopt;
+  }
+  write_text_file(job.files.replace_txt(), fold_newlines(*text));
+
+  const std::string hiragana = read_hiragana(job);
+  job.out.line(hiragana);
+  job.sink.insert_top(result_block(ResultKind::hiragana, hiragana));
+  return write_documents(job, hiragana);
+}
+
+}  // namespace
+
+JobEnd thred_replace2hangul(const JobContext& job) {
+  const std::string input = job.state.iniFile.get();
+  if (!file_exists(input)) {
+    job.sink.insert_top(no_file_error());
+    return JobEnd::early;
+  }
+  std::optional<std::string> hangul;
+  try {
+    hangul = convert_file(job, input);
+  } catch (const std::exception& e) {
+    job.err.line(std::string("conversion stopped: ") + e.what());
+    return JobEnd::early;
+  }
+  if (!hangul) return JobEnd::early;
+  if (job.hooks.speech) {
+    try {
+      job.hooks.speech(job, *hangul);
+    } catch (const std::exception& e) {
+      job.err.line(std::string("speech stage failed: ") + e.what());
+    }
+  }
+  return JobEnd::normal;
+}
+
+std::string hiragana_reading(std::string_view text) {
+  return clean_up_hiragana(reading_list(read_kana(fold_newlines(normalize_line_breaks(text)))));
+}
+
+}  // namespace tavelio

@@ -1,0 +1,54 @@
+// The conversion job: the selected file to save/hiragana.docx and
+// save/hangul.docx, then the speech stage.
+//
+// The job knows nothing of the window: it reads the shared state, writes the
+// working files, issues message blocks to a MessageSink and diagnostic lines
+// to standard output (or wherever the host points them). It runs on the
+// caller's thread; the host makes sure only one job runs at a time, since all
+// jobs share the working files.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "convert/diagnostics.h"
+#include "convert/message_sink.h"
+#include "convert/shared_state.h"
+#include "convert/work_files.h"
+
+namespace tavelio {
+
+enum class JobEnd {
+  normal,  // reached its end, speech stage included
+  early,   // an error block, or a failure reported only on standard error
+};
+
+struct JobContext;
+
+// The steps that other parts of the program plug into the job.
+struct JobHooks {
+  // The change-only step, run when change-only mode is on, after the
+  // extraction. Returns false when it ended the job (after its own message).
+  std::function<bool(const JobContext&)> change_only;
+  // The speech stage, with the Hangul text of the last paragraph. It reports
+  // its own failures; the job ends after it.
+  std::function<void(const JobContext&, const std::string& hangul)> speech;
+};
+
+struct JobContext {
+  const WorkFiles& files;
+  SharedState& state;
+  MessageSink& sink;
+  DiagnosticLines& out;  // the job's diagnostic lines
+  DiagnosticLines& err;  // failures the job reports nowhere else
+  JobHooks hooks;
+};
+
+// One conversion job (steps 1 to 10).
+JobEnd thred_replace2hangul(const JobContext& job);
+
+// Steps 4 to 6 on a text: line breaks folded, read as kana, cleaned up.
+// Throws KanaReaderError.
+std::string hiragana_reading(std::string_view text);
+
+}  // namespace tavelio

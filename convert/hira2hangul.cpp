@@ -1,0 +1,76 @@
+#include "convert/hira2hangul.h"
+
+#include <vector>
+
+#include "convert/hangul_table.h"
+#include "convert/text_replace.h"
+
+namespace tavelio {
+namespace {
+
+// Hiragana U+3040..U+309F is E3 81 80..E3 82 9F in UTF-8.
+constexpr char32_t kHiraganaFirst = 0x3040;
+constexpr std::size_t kHiraganaCount = 0x60;
+
+// Rows grouped by their first character, each group in table order.
+class RowIndex {
+ public:
+  RowIndex() {
+    for (const auto& stage : kHangulStages)
+      for (const HangulRow& row : stage) groups_[slot(row.from, 0)].push_back(&row);
+  }
+
+  // The group for the hiragana that starts at `pos`, or nullptr.
+  const std::vector<const HangulRow*>* at(std::string_view text, std::size_t pos) const {
+    const std::size_t s = slot(text, pos);
+    return s < kHiraganaCount && !groups_[s].empty() ? &groups_[s] : nullptr;
+  }
+
+ private:
+  static std::size_t slot(std::string_view text, std::size_t pos) {
+    if (pos + 3 > text.size() || static_cast<unsigned char>(text[pos]) != 0xE3) return kHiraganaCount;
+    const auto b1 = static_cast<unsigned char>(text[pos + 1]);
+    const auto b2 = static_cast<unsigned char>(text[pos + 2]);
+    if (b1 != 0x81 && b1 != 0x82) return kHiraganaCount;
+    const char32_t cp = 0x3000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+    return cp - kHiraganaFirst;
+  }
+
+  std::vector<const HangulRow*> groups_[kHiraganaCount];
+};
+
+}  // namespace
+
+std::string hira2hangul(std::string_view text) {
+  static const RowIndex index;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const HangulRow* match = nullptr;
+    if (const auto* group = index.at(text, pos)) {
+      for (const HangulRow* row : *group) {
+        if (text.compare(pos, row->from.size(), row->from) == 0) {
+          match = row;
+          break;
+        }
+      }
+    }
+    if (match != nullptr) {
+      out += match->to;
+      pos += match->from.size();
+    } else {
+      out.push_back(text[pos++]);
+    }
+  }
+  return out;
+}
+
+std::string hira2hangul_row_by_row(std::string_view text) {
+  std::string current(text);
+  for (const auto& stage : kHangulStages)
+    for (const HangulRow& row : stage) current = replace_all(current, row.from, row.to);
+  return current;
+}
+
+}  // namespace tavelio

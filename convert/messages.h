@@ -1,0 +1,28 @@
+// The message formats of the message pane, and the messages of the pipeline.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace tavelio {
+
+// Dash rules of error blocks: the conversion job's, and the "no sound file"
+// blocks of the play button and the pads.
+inline constexpr int kJobRule = 39;
+inline constexpr int kPlayRule = 34;
+
+// Error block: empty line, "　※エラー", rule, the message lines (each
+// given without its leading U+3000), rule, empty line.
+std::string error_block(int rule_length, std::initializer_list<std::string_view> lines);
+
+enum class ResultKind { hiragana, hangul };
+// Result block: empty line, rule, title, rule, empty line, the text, then
+// three line breaks (hiragana) or two (Hangul).
+std::string result_block(ResultKind kind, std::string_view text);
+
+// The error blocks of the conversion job.
+std::string no_file_error();
+std::string not_utf8_error();
+
+}  // namespace tavelio

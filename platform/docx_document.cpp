@@ -1,0 +1,231 @@
+#include "platform/docx_document.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/docx_default_template.h"
+#include "platform/text_file.h"
+#include "platform/utf8.h"
+#include "platform/zip_archive.h"
+
+namespace tavelio {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kOfficeDocumentType = "/officeDocument";
+
+std::string_view local_name(std::string_view qualified) {
+  const auto colon = qualified.find(':');
+  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+// The main document part, as named by the package relationships; Word
+// itself always uses word/document.xml, which is the fallback.
+std::string main_part_name(const std::vector<ZipEntry>& entries) {
+  const auto rels = std::find_if(entries.begin(), entries.end(), [](const ZipEntry& e) { return e.name == "_rels/.rels"; });
+  if (rels != entries.end()) {
+    pugi::xml_document xml;
+    if (xml.load_buffer(rels->bytes.data(), rels->bytes.size())) {
+      for (pugi::xml_node rel : xml.document_element().children()) {
+        const std::string_view type = rel.attribute("Type").value();
+        if (type.size() >= kOfficeDocumentType.size() && type.ends_with(kOfficeDocumentType)) {
+          std::string target = rel.attribute("Target").value();
+          while (!target.empty() && target.front() == '/') target.erase(0, 1);
+          if (!target.empty()) return target;
+        }
+      }
+    }
+  }
+  return "word/document.xml";
+}
+
+// The prefix (with its colon) bound to the WordprocessingML namespace on the
+// root element, "" when it is the default namespace.
+std::string word_prefix(pugi::xml_node root) {
+  for (pugi::xml_attribute a : root.attributes()) {
+    const std::string_view name = a.name();
+    if (a.value() != kWordNamespace) continue;
+    if (name == "xmlns") return "";
+    if (name.starts_with("xmlns:")) return std::string(name.substr(6)) + ":";
+  }
+  return "w:";
+}
+
+// Elements whose content is not part of a paragraph's visible text.
+bool is_hidden_subtree(std::string_view local, std::string_view qualified) {
+  static constexpr std::string_view kHidden[] = {"pPr", "rPr", "del", "moveFrom", "instrText", "delText",
+                                                 "rt", "txbxContent", "sdtPr", "sdtEndPr", "p"};
+  if (local == "Fallback" && qualified != local) return true;  // mc:Fallback repeats mc:Choice
+  return std::find(std::begin(kHidden), std::end(kHidden), local) != std::end(kHidden);
+}
+
+bool is_xml_char(char32_t cp) {
+  if (cp < 0x20) return cp == 0x09 || cp == 0x0A || cp == 0x0D;
+  return cp != 0xFFFE && cp != 0xFFFF;
+}
+
+}  // namespace
+
+DocxDocument::DocxDocument() : xml_(std::make_unique<pugi::xml_document>()) {}
+DocxDocument::DocxDocument(DocxDocument&&) noexcept = default;
+DocxDocument& DocxDocument::operator=(DocxDocument&&) noexcept = default;
+DocxDocument::~DocxDocument() = default;
+
+DocxDocument DocxDocument::open(const fs::path& path) {
+  std::vector<ZipEntry> entries;
+  try {
+    entries = read_zip(path, {kMaxParts, kMaxPartBytes, kMaxTotalBytes});
+  } catch (const ZipError& e) {
+    throw DocxError(path.string() + " is not a readable Word document (" + e.what() + ")");
+  }
+  DocxDocument doc;
+  const std::string main_name = main_part_name(entries);
+  const auto main = std::find_if(entries.begin(), entries.end(), [&](const ZipEntry& e) { return e.name == main_name; });
+  if (main == entries.end()) throw DocxError(path.string() + " is not a Word document (no " + main_name + ")");
+  // parse_ws_pcdata_single keeps a text element that holds only spaces; DTDs
+  // are skipped and entities other than the five predefined ones stay text.
+  const auto result = doc.xml_->load_buffer(main->bytes.data(), main->bytes.size(),
+                                            pugi::parse_default | pugi::parse_ws_pcdata_single);
+  if (!result) throw DocxError(path.string() + ": damaged " + main_name + " (" + result.description() + ")");
+  doc.prefix_ = word_prefix(doc.xml_->document_element());
+  if (!doc.xml_->document_element().child(doc.qualified("body").c_str()))
+    throw DocxError(path.string() + ": " + main_name + " has no document body");
+  doc.main_part_ = static_cast<std::size_t>(main - entries.begin());
+  for (ZipEntry& e : entries) doc.parts_.push_back({std::move(e.name), std::move(e.bytes)});
+  return doc;
+}
+
+DocxDocument DocxDocument::create_default() {
+  DocxDocument doc;
+  for (const auto& part : kDefaultDocxParts) doc.parts_.push_back({std::string(part.name), std::string(part.xml)});
+  doc.main_part_ = kDefaultDocxMainPart;
+  const std::string& xml = doc.parts_[doc.main_part_].bytes;
+  doc.xml_->load_buffer(xml.data(), xml.size());
+  doc.prefix_ = "w:";
+  return doc;
+}
+
+std::string DocxDocument::qualified(std::string_view local) const { return prefix_ + std::string(local); }
+
+std::vector<pugi::xml_node> DocxDocument::body_paragraphs() const {
+  std::vector<pugi::xml_node> out;
+  const pugi::xml_node body = xml_->document_element().child(qualified("body").c_str());
+  const std::string p = qualified("p");
+  for (pugi::xml_node n : body.children(p.c_str())) out.push_back(n);
+  return out;
+}
+
+std::size_t DocxDocument::paragraph_count() const { return body_paragraphs().size(); }
+
+std::string DocxDocument::paragraph_text(std::size_t index) const {
+  const auto paragraphs = body_paragraphs();
+  if (index >= paragraphs.size()) throw DocxError("no paragraph " + std::to_string(index));
+  std::string text;
+  // Walk the paragraph's subtree in document order without recursion, so a
+  // deeply nested file costs heap, not stack.
+  const pugi::xml_node root = paragraphs[index];
+  pugi::xml_node node = root.first_child();
+  while (node && node != root) {
+    bool descend = false;
+    if (node.type() == pugi::node_element) {
+      const std::string_view qualified_name = node.name();
+      const bool ours = qualified_name.starts_with(prefix_);
+      const std::string_view local = local_name(qualified_name);
+      if (ours && local == "t") {
+        text += node.child_value();
+      } else if (ours && local == "tab") {
+        text += '\t';
+      } else if (ours && (local == "br" || local == "cr")) {
+        text += '\n';
+      } else {
+        descend = !is_hidden_subtree(local, qualified_name);
+      }
+    }
+    if (descend && node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node != root && !node.next_sibling()) node = node.parent();
+    if (node != root) node = node.next_sibling();
+  }
+  return text;
+}
+
+std::vector<std::string> DocxDocument::paragraph_texts() const {
+  std::vector<std::string> out;
+  const std::size_t n = paragraph_count();
+  for (std::size_t i = 0; i < n; ++i) out.push_back(paragraph_text(i));
+  return out;
+}
+
+void DocxDocument::set_paragraph_text(std::size_t index, std::string_view text) {
+  const auto paragraphs = body_paragraphs();
+  if (index >= paragraphs.size()) throw DocxError("no paragraph " + std::to_string(index));
+  if (!is_valid_utf8(text)) throw DocxError("paragraph text is not UTF-8");
+  pugi::xml_node p = paragraphs[index];
+
+  // Keep the formatting of the first run that has any.
+  pugi::xml_document saved_rpr;
+  const std::string r_name = qualified("r");
+  const std::string rpr_name = qualified("rPr");
+  const pugi::xml_node first_run = p.find_node([&](pugi::xml_node n) { return std::string_view(n.name()) == r_name; });
+  if (first_run && first_run.child(rpr_name.c_str())) saved_rpr.append_copy(first_run.child(rpr_name.c_str()));
+
+  const std::string ppr_name = qualified("pPr");
+  for (pugi::xml_node child = p.first_child(); child;) {
+    const pugi::xml_node next = child.next_sibling();
+    if (std::string_view(child.name()) != ppr_name) p.remove_child(child);
+    child = next;
+  }
+
+  pugi::xml_node run = p.append_child(r_name.c_str());
+  if (saved_rpr.first_child()) run.append_copy(saved_rpr.first_child());
+  std::string pending;
+  const auto flush_text = [&] {
+    if (pending.empty()) return;
+    pugi::xml_node t = run.append_child(qualified("t").c_str());
+    t.append_attribute("xml:space") = "preserve";
+    t.text().set(pending.c_str());
+    pending.clear();
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = next_code_point(text, pos);
+    if (cp == '\t' || cp == '\n' || cp == '\r') {
+      if (cp == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+      flush_text();
+      run.append_child(qualified(cp == '\t' ? "tab" : "br").c_str());
+    } else if (is_xml_char(cp)) {
+      append_utf8(pending, cp);
+    }
+  }
+  flush_text();
+}
+
+void DocxDocument::add_paragraph(std::string_view text) {
+  pugi::xml_node body = xml_->document_element().child(qualified("body").c_str());
+  // The section properties must stay the body's last child.
+  const pugi::xml_node sect = body.child(qualified("sectPr").c_str());
+  const std::string p_name = qualified("p");
+  if (sect && !sect.next_sibling())
+    body.insert_child_before(p_name.c_str(), sect);
+  else
+    body.append_child(p_name.c_str());
+  set_paragraph_text(paragraph_count() - 1, text);
+}
+
+void DocxDocument::save(const fs::path& path) const {
+  std::ostringstream xml;
+  xml_->save(xml, "", pugi::format_raw, pugi::encoding_utf8);
+  std::vector<ZipEntry> entries;
+  entries.reserve(parts_.size());
+  for (std::size_t i = 0; i < parts_.size(); ++i)
+    entries.push_back({parts_[i].name, i == main_part_ ? xml.str() : parts_[i].bytes});
+  write_file_atomic(path, write_zip(entries));
+}
+
+std::vector<std::string> read_docx_paragraphs(const fs::path& path) { return DocxDocument::open(path).paragraph_texts(); }
+
+}  // namespace tavelio

@@ -1,0 +1,49 @@
+// Whole-file reads and atomic writes.
+//
+// Every write goes to a temporary file in the target's directory that is
+// flushed to disk and then renamed over the target, so a crash or a full
+// disk leaves either the old file or the new one, never half of one.
+// Failures throw FileError naming the path. Safe on any thread; the caller
+// serialises writers of the same path.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tavelio {
+
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The platform's line ending for text files we write.
+#ifdef _WIN32
+inline constexpr std::string_view kLineEnding = "\r\n";
+#else
+inline constexpr std::string_view kLineEnding = "\n";
+#endif
+
+std::string read_file_bytes(const std::filesystem::path& path);
+
+// Reads a UTF-8 text file. CR LF, LF and a lone CR each become one "\n".
+// Returns nothing when the bytes are not well-formed UTF-8. A byte-order mark
+// is kept as the character U+FEFF.
+std::optional<std::string> read_utf8_text(const std::filesystem::path& path);
+
+// Turns CR LF, LF and lone CR into "\n".
+std::string normalize_line_breaks(std::string_view text);
+
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes `text` ("\n" line breaks) as UTF-8 without a byte-order mark, each
+// "\n" written as the platform's line ending.
+void write_text_file(const std::filesystem::path& path, std::string_view text);
+
+// Copies `from` over `to`, byte for byte, replacing `to` atomically.
+void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace tavelio
