@@ -1,0 +1,214 @@
+#include "convert/conversion_job.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "convert/messages.h"
+#include "platform/docx_document.h"
+#include "tests/support/docx_fixtures.h"
+#include "tests/support/temp_dir.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_bytes;
+using test::write_bytes;
+
+class RecordingPane : public MessageSink {
+ public:
+  void insert_top(std::string block) override { blocks.push_back(std::move(block)); }
+  std::vector<std::string> blocks;
+};
+
+// Captures what a DiagnosticLines writes.
+class CapturedStream {
+ public:
+  CapturedStream() : stream_(open_memstream(&buffer_, &size_)) {}
+  ~CapturedStream() {
+    std::fclose(stream_);
+    std::free(buffer_);
+  }
+  std::FILE* stream() { return stream_; }
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* stream_;
+};
+
+class ConversionJobTest : public ::testing::Test {
+ protected:
+  ConversionJobTest() { fs::create_directory(files.save_dir()); }
+
+  JobEnd run(const std::string& input) {
+    state.iniFile.set(input);
+    const JobContext job{files, state, pane, out, err, hooks};
+    return thred_replace2hangul(job);
+  }
+  fs::path input(std::string_view name, std::string_view bytes) {
+    write_bytes(dir / name, bytes);
+    return dir / name;
+  }
+  void plant_old_outputs() {
+    write_bytes(files.hiragana_docx(), "OLD");
+    write_bytes(files.hangul_docx(), "OLD");
+  }
+  void expect_old_outputs() {
+    EXPECT_EQ(read_bytes(files.hiragana_docx()), "OLD");
+    EXPECT_EQ(read_bytes(files.hangul_docx()), "OLD");
+  }
+
+  test::TempDir dir;
+  WorkFiles files{dir.path()};
+  SharedState state;
+  RecordingPane pane;
+  CapturedStream out_capture, err_capture;
+  DiagnosticLines out{out_capture.stream()};
+  DiagnosticLines err{err_capture.stream()};
+  JobHooks hooks;
+};
+
+TEST_F(ConversionJobTest, TextFileGivesBothResultBlocksDocumentsAndDiagnostics) {
+  std::string spoken;
+  hooks.speech = [&](const JobContext&, const std::string& hangul) { spoken = hangul; };
+  ASSERT_EQ(run(input("in.txt", "わたしは\nがっこうへ").string()), JobEnd::normal);
+
+  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
+  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
+  ASSERT_EQ(pane.blocks.size(), 2u);
+  EXPECT_EQ(pane.blocks[0],
+            "\n\u3000--------------------\n\u3000ひらがなへの変換結果\n\u3000--------------------\n\n" + hiragana + "\n\n\n");
+  EXPECT_EQ(pane.blocks[1],
+            "\n\u3000--------------------\n\u3000ハングルへの変換結果\n\u3000--------------------\n\n" + hangul + "\n\n");
+  EXPECT_EQ(out_capture.text(), hiragana + "\n" + hangul + "\n");
+  EXPECT_EQ(spoken, hangul);
+  EXPECT_EQ(read_bytes(files.replace_txt()), "わたしは\u3000がっこうへ");
+  EXPECT_EQ(test::independent_read_docx(files.hiragana_docx()), std::vector<std::string>{hiragana});
+  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{hangul});
+}
+
+TEST_F(ConversionJobTest, EarlyEndsShowTheirBlockAndLeaveOutputsAlone) {
+  const std::string valid_docx = test::docx_with_body("<w:p><w:r><w:t>あ</w:t></w:r></w:p>");
+  struct Case {
+    const char* what;
+    std::string name;  // empty: no file at all
+    std::string bytes;
+    std::string block;  // empty: no block, a diagnostic on standard error
+  } const cases[] = {
+      {"no file chosen", "", "", no_file_error()},
+      {"Shift_JIS text", "sjis.txt", "\x82\xA0\x82\xA2", not_utf8_error()},
+      {"upper-case .DOCX goes down the text path", "upper.DOCX", valid_docx, not_utf8_error()},
+      {"binary file", "image.png", std::string("\x89PNG\r\n\x1a\n\xff\xfe", 10), not_utf8_error()},
+      {"broken .docx", "broken.docx", "not a zip", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pane.blocks.clear();
+    plant_old_outputs();
+    const std::string path = c.name.empty() ? (dir / "missing.txt").string() : input(c.name, c.bytes).string();
+    EXPECT_EQ(run(path), JobEnd::early);
+    if (c.block.empty()) {
+      EXPECT_TRUE(pane.blocks.empty());
+      EXPECT_NE(err_capture.text().find("broken.docx"), std::string::npos) << err_capture.text();
+    } else {
+      EXPECT_EQ(pane.blocks, std::vector<std::string>{c.block});
+    }
+    expect_old_outputs();
+  }
+  EXPECT_EQ(run(""), JobEnd::early);
+  EXPECT_EQ(pane.blocks.back(), no_file_error());
+  EXPECT_EQ(state.var_btn1.load(), Trigger::play) << "early ends leave the trigger flag";
+}
+
+TEST_F(ConversionJobTest, NotUtf8LeavesTheRawCopyInReplaceTxt) {
+  const std::string sjis = "\x93\xfa\x96\x7b";  // 日本 in Shift_JIS
+  EXPECT_EQ(run(input("sjis.txt", sjis).string()), JobEnd::early);
+  EXPECT_EQ(read_bytes(files.replace_txt()), sjis);
+}
+
+TEST_F(ConversionJobTest, TextsBetweenTheSteps) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string bytes;
+    std::string folded;    // replace.txt after step 4
+    std::string hiragana;  // the hiragana text
+  } const cases[] = {
+      {"byte-order mark stays", "bom.txt", "\xEF\xBB\xBFあ", "\uFEFFあ", "\uFEFFあ"},
+      {"three lines, no final break", "lines.txt", "あ\r\nい\rう", "あ\u3000い\u3000う", ""},
+      {"final break becomes a trailing space", "final.txt", "あ\n", "あ\u3000", ""},
+      {"last character は", "ha.txt", "は", "は", "は\u3000"},
+      {"empty file", "empty.txt", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pane.blocks.clear();
+    ASSERT_EQ(run(input(c.name, c.bytes).string()), JobEnd::normal);
+    EXPECT_EQ(read_bytes(files.replace_txt()), c.folded);
+    if (!c.hiragana.empty()) {
+      EXPECT_EQ(pane.blocks.at(0), result_block(ResultKind::hiragana, c.hiragana));
+    }
+  }
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{result_block(ResultKind::hiragana, ""), result_block(ResultKind::hangul, "")}));
+  EXPECT_EQ(test::independent_read_docx(files.hiragana_docx()), std::vector<std::string>{""});
+  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{""});
+}
+
+TEST_F(ConversionJobTest, WordDocumentParagraphsAreJoinedByLineBreaks) {
+  test::independent_write_docx(dir / "in.docx", {"あ", "", "い"});
+  ASSERT_EQ(run((dir / "in.docx").string()), JobEnd::normal);
+  EXPECT_EQ(read_bytes(files.replace_txt()), "あ\u3000\u3000い");
+}
+
+TEST_F(ConversionJobTest, ChoosingTheJobsOwnHiraganaDocxReplacesIt) {
+  write_bytes(dir / "in.txt", "かな");
+  ASSERT_EQ(run((dir / "in.txt").string()), JobEnd::normal);
+  DocxDocument edited = DocxDocument::open(files.hiragana_docx());
+  edited.set_paragraph_text(0, "にほん　ご");
+  edited.save(files.hiragana_docx());
+  ASSERT_EQ(run(files.hiragana_docx().string()), JobEnd::normal);
+  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"니혼\u3000고"});
+}
+
+TEST_F(ConversionJobTest, AnOutputThatCannotBeReplacedEndsTheJobAfterTheBlocksBeforeIt) {
+  bool spoke = false;
+  hooks.speech = [&](const JobContext&, const std::string&) { spoke = true; };
+  const fs::path in = input("in.txt", "かな");
+
+  fs::create_directory(files.hiragana_docx());  // stands in for a file another program holds
+  EXPECT_EQ(run(in.string()), JobEnd::early);
+  EXPECT_EQ(pane.blocks.size(), 1u);
+  fs::remove(files.hiragana_docx());
+
+  pane.blocks.clear();
+  fs::create_directory(files.hangul_docx());
+  EXPECT_EQ(run(in.string()), JobEnd::early);
+  EXPECT_EQ(pane.blocks.size(), 2u);
+  EXPECT_FALSE(spoke);
+  EXPECT_NE(err_capture.text().find("hangul.docx"), std::string::npos) << err_capture.text();
+}
+
+TEST_F(ConversionJobTest, ChangeOnlyHookRunsOnlyInChangeOnlyModeAndMayEndTheJob) {
+  int calls = 0;
+  hooks.change_only = [&](const JobContext& job) {
+    ++calls;
+    job.sink.insert_top("stopped");
+    return false;
+  };
+  const fs::path in = input("in.txt", "かな");
+  EXPECT_EQ(run(in.string()), JobEnd::normal);
+  state.checkON_2 = true;
+  pane.blocks.clear();
+  EXPECT_EQ(run(in.string()), JobEnd::early);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(pane.blocks, std::vector<std::string>{"stopped"});
+}
+
+}  // namespace
+}  // namespace tavelio

@@ -1,0 +1,61 @@
+#include "tests/support/docx_fixtures.h"
+
+#include <stdexcept>
+
+#include "platform/zip_archive.h"
+#include "tests/support/process.h"
+
+namespace tavelio::test {
+namespace {
+
+constexpr char kSeparator = '\x1e';
+const std::string kPython = "/usr/bin/python3";
+const std::string kTool = std::string(TAVELIO_TEST_TOOLS) + "/docx_tool.py";
+
+}  // namespace
+
+std::string docx_with_document_xml(std::string_view document_xml) {
+  return write_zip({
+      {"[Content_Types].xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+       R"(<Default Extension="xml" ContentType="application/xml"/>)"
+       R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)"},
+      {"_rels/.rels",
+       R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)"},
+      {"word/document.xml", std::string(document_xml)},
+  });
+}
+
+std::string docx_with_body(std::string_view body_xml) {
+  return docx_with_document_xml(
+      R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+      R"(<w:body>)" +
+      std::string(body_xml) + R"(</w:body></w:document>)");
+}
+
+std::vector<std::string> independent_read_docx(const std::filesystem::path& path) {
+  const ProcessResult r = run_process({kPython, kTool, "read", path.string()});
+  if (r.exit_code != 0) throw std::runtime_error("python-docx cannot read " + path.string() + ": " + r.err);
+  std::vector<std::string> paragraphs;
+  std::string current;
+  for (char c : r.out) {
+    if (c == kSeparator) {
+      paragraphs.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  return paragraphs;
+}
+
+void independent_write_docx(const std::filesystem::path& path, const std::vector<std::string>& paragraphs) {
+  ProcessOptions options;
+  for (const auto& p : paragraphs) options.input += p + kSeparator;
+  const ProcessResult r = run_process({kPython, kTool, "write", path.string()}, options);
+  if (r.exit_code != 0) throw std::runtime_error("python-docx cannot write " + path.string() + ": " + r.err);
+}
+
+}  // namespace tavelio::test
