@@ -39,7 +39,7 @@ std::string reading_list(const std::vector<std::string>& segments) {
 
 // Steps 5 and 6, through replace2.txt.
 std::string read_hiragana(const JobContext& job) {
-  write_text_file(job.files.replace2_txt(), "");
+  empty_file(job.files.replace2_txt());
   const auto folded = read_utf8_text(job.files.replace_txt());
   if (!folded) throw FileError("replace.txt is no longer UTF-8");
   write_text_file(job.files.replace2_txt(), reading_list(read_kana(*folded)));

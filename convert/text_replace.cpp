@@ -1,15 +1,22 @@
 #include "convert/text_replace.h"
 
+#include <string.h>
+
 namespace tavelio {
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  // memmem rather than string_view::find: find stops at every match of the
+  // first byte, and 0xE3 leads nearly every Japanese character in UTF-8.
   std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  for (std::size_t hit; (hit = text.find(from, start)) != std::string_view::npos; start = hit + from.size()) {
-    out.append(text, start, hit - start);
+  std::size_t start = 0;  // copied up to here
+  while (const void* hit = memmem(text.data() + start, text.size() - start, from.data(), from.size())) {
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (out.empty()) out.reserve(text.size() + text.size() / 8);
+    out.append(text, start, at - start);
     out += to;
+    start = at + from.size();
   }
+  if (start == 0) return std::string(text);
   out.append(text, start);
   return out;
 }

@@ -191,16 +191,23 @@ void DocxDocument::set_paragraph_text(std::size_t index, std::string_view text) 
     t.text().set(pending.c_str());
     pending.clear();
   };
+  // Copy runs of ordinary characters whole; only tabs, breaks and what XML
+  // cannot hold interrupt a run.
+  std::size_t run_start = 0;
   for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t here = pos;
     const char32_t cp = next_code_point(text, pos);
+    const bool ordinary = cp != '\t' && cp != '\n' && cp != '\r' && is_xml_char(cp);
+    if (ordinary) continue;
+    pending.append(text.substr(run_start, here - run_start));
     if (cp == '\t' || cp == '\n' || cp == '\r') {
       if (cp == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
       flush_text();
       run.append_child(qualified(cp == '\t' ? "tab" : "br").c_str());
-    } else if (is_xml_char(cp)) {
-      append_utf8(pending, cp);
     }
+    run_start = pos;
   }
+  pending.append(text.substr(run_start));
   flush_text();
 }
 

@@ -43,6 +43,10 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // "\n" written as the platform's line ending.
 void write_text_file(const std::filesystem::path& path, std::string_view text);
 
+// Creates `path` empty, or empties it. (An empty file has no half state, so
+// this needs no temporary file.)
+void empty_file(const std::filesystem::path& path);
+
 // Copies `from` over `to`, byte for byte, replacing `to` atomically.
 void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -83,10 +83,14 @@ std::string write_zip(const std::vector<ZipEntry>& entries) {
 
   for (const ZipEntry& entry : entries) {
     zip_source_t* src = zip_source_buffer(za.get(), entry.bytes.data(), entry.bytes.size(), 0);
-    if (src == nullptr || zip_file_add(za.get(), entry.name.c_str(), src, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t index = src == nullptr ? -1 : zip_file_add(za.get(), entry.name.c_str(), src, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
       if (src != nullptr) zip_source_free(src);
       throw ZipError("cannot add " + entry.name + ": " + zip_strerror(za.get()));
     }
+    // The fastest deflate level: documents are small next to what it saves
+    // in time on large ones.
+    zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   }
   if (zip_close(za.get()) != 0) throw ZipError(std::string("cannot write the archive: ") + zip_strerror(za.get()));
   za.release();  // zip_close freed it
