@@ -1,0 +1,125 @@
+#include "platform/https_client.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+namespace tavelio {
+namespace {
+
+std::atomic<bool> g_aborted{false};
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Transfer {
+  HttpResponse response;
+  std::size_t max_body = 0;
+  bool too_large = false;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  if (t->response.body.size() + n > t->max_body) {
+    t->too_large = true;
+    return 0;  // makes libcurl fail the transfer
+  }
+  t->response.body.append(data, n);
+  return n;
+}
+
+// Keeps the reason phrase of the last status line (redirects send several).
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    const auto first = line.find(' ');
+    const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    t->response.reason = second == std::string_view::npos ? "" : std::string(line.substr(second + 1));
+  }
+  return n;
+}
+
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_aborted.load() ? 1 : 0; }
+
+}  // namespace
+
+struct HttpsSession::Impl {
+  CURL* curl = nullptr;
+  HttpsOptions options;
+  char error[CURL_ERROR_SIZE] = {};
+};
+
+HttpsSession::HttpsSession(HttpsOptions options) : impl_(std::make_unique<Impl>()) {
+  global_init();
+  impl_->options = options;
+  impl_->curl = curl_easy_init();
+  if (impl_->curl == nullptr) throw HttpError("cannot start an HTTPS session");
+}
+
+HttpsSession::~HttpsSession() { curl_easy_cleanup(impl_->curl); }
+
+HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHeader>& headers) {
+  if (g_aborted.load()) throw HttpError("aborted: the program is shutting down");
+  CURL* curl = impl_->curl;
+  curl_easy_reset(curl);  // keeps the open connection, clears the last request's options
+
+  std::unique_ptr<curl_slist, SlistDeleter> header_list;
+  for (const HttpHeader& h : headers) {
+    curl_slist* extended = curl_slist_append(header_list.get(), (h.name + ": " + h.value).c_str());
+    if (extended == nullptr) throw HttpError("out of memory for request headers");
+    header_list.release();
+    header_list.reset(extended);
+  }
+
+  Transfer transfer;
+  transfer.max_body = impl_->options.max_body_bytes;
+  impl_->error[0] = '\0';
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);  // keeps the reason phrase
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
+    curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(impl_->options.connect_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(impl_->options.stall_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, impl_->error);
+
+  const CURLcode rc = curl_easy_perform(curl);
+  if (rc != CURLE_OK) {
+    std::string text = impl_->error[0] != '\0' ? impl_->error : curl_easy_strerror(rc);
+    if (transfer.too_large) text = "response body larger than " + std::to_string(transfer.max_body) + " bytes";
+    throw HttpError(text);
+  }
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  return std::move(transfer.response);
+}
+
+void abort_all_transfers() { g_aborted.store(true); }
+
+}  // namespace tavelio

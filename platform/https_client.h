@@ -1,0 +1,63 @@
+// HTTPS GET over libcurl: TLS verified, the system's proxy settings
+// honoured, one connection kept alive across the GETs of a session.
+//
+// Verification uses the system's trusted certificates, or the CA bundle
+// named by the environment variable CURL_CA_BUNDLE. A dead or silent peer
+// cannot hang a caller: connecting and receiving have time limits.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavelio {
+
+// The GET did not produce a response: no connection, name lookup, TLS
+// verification, interrupted or stalled transfer, malformed address, abort.
+class HttpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string reason;  // the status line's reason phrase
+  std::string body;
+};
+
+struct HttpsOptions {
+  std::chrono::seconds connect_timeout{30};
+  std::chrono::seconds stall_timeout{30};  // abort when no byte arrives for this long
+  std::size_t max_body_bytes = 64u << 20;
+};
+
+// One session per thread at a time; sessions on different threads are
+// independent.
+class HttpsSession {
+ public:
+  explicit HttpsSession(HttpsOptions options = {});
+  HttpsSession(const HttpsSession&) = delete;
+  HttpsSession& operator=(const HttpsSession&) = delete;
+  ~HttpsSession();
+
+  // Sends one GET with `headers` (in order) and returns the response,
+  // whatever its status. Throws HttpError when there is none.
+  HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Makes every transfer in progress fail within a moment, and every later
+// one at once: for a program that is shutting down. Any thread.
+void abort_all_transfers();
+
+}  // namespace tavelio

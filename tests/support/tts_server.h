@@ -1,0 +1,54 @@
+// The loopback HTTPS speech server of tools/tts_server.py, with a CA made
+// for it at start. Stopped when the object goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace tavelio::test {
+
+struct RecordedRequest {
+  int number = 0;
+  int connection = 0;
+  std::string path;
+  std::vector<std::string> keys;
+  std::string text;
+  std::string raw_query;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+class TtsServer {
+ public:
+  // `config_json`: see tools/tts_server.py.
+  explicit TtsServer(const std::string& config_json = "{}");
+  TtsServer(const TtsServer&) = delete;
+  TtsServer& operator=(const TtsServer&) = delete;
+  ~TtsServer();
+
+  int port() const { return port_; }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::filesystem::path ca_bundle() const { return dir_ / "ca.pem"; }
+  std::filesystem::path other_ca_bundle() const { return dir_ / "other-ca.pem"; }
+  // TAVELIO_NAVER_HOST, TAVELIO_GOOGLE_TTS_URL and CURL_CA_BUNDLE for this server.
+  std::map<std::string, std::string> env() const;
+  // Sets env() in this process.
+  void apply_env() const;
+
+  std::vector<RecordedRequest> requests() const;
+  // The fake MP3 body the server sends for request `number` asking for `text`.
+  static std::string body(int number, const std::string& text);
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace tavelio::test

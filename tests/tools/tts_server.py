@@ -1,0 +1,134 @@
+"""A small HTTPS speech server for the tests, on 127.0.0.1 only.
+
+It answers GETs of /api/nvoice (the dictionary service) and /translate_tts
+with a fake MP3 body that names the text it was asked to speak, and writes a
+line per request to --log, fields separated by tabs: the request's number,
+the number of the TLS connection it came on, the path, the query keys in
+order (comma-separated), then in hex of their UTF-8: the decoded text, the
+raw query, and the headers in order ("Name: value" joined by U+001F).
+
+Behaviour, per the JSON file --config (every key optional):
+  "status":       {"3": 500}   answer request 3 (counted from 1) with status 500
+  "delay_ms":     50           wait this long before each answer
+  "close_mid_body": [2]        send half of request 2's body, then close
+  "silent":       [1]          send nothing at all for request 1 (hold the connection)
+"""
+import argparse
+import http.server
+import json
+import os
+import socket
+import ssl
+import threading
+import time
+import urllib.parse
+
+PATHS = ("/api/nvoice", "/translate_tts")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, handler, context, config, log_path):
+        super().__init__(address, handler)
+        self.context = context
+        self.config = config
+        self.log_path = log_path
+        self.lock = threading.Lock()
+        self.requests = 0
+        self.connections = 0
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        with self.lock:
+            self.connections += 1
+            number = self.connections
+        try:
+            tls = self.context.wrap_socket(sock, server_side=True)
+        except (ssl.SSLError, OSError):
+            sock.close()
+            raise
+        tls.connection_number = number
+        return tls, address
+
+    def handle_error(self, request, client_address):
+        pass  # clients that give up (failed verification, time-outs) are part of the tests
+
+    def next_request(self):
+        with self.lock:
+            self.requests += 1
+            return self.requests
+
+    def record(self, fields):
+        with self.lock:
+            with open(self.log_path, "a", encoding="utf-8") as log:
+                log.write("\t".join(fields) + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        server = self.server
+        number = server.next_request()
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qsl(url.query, keep_blank_values=True)
+        params = dict(query)
+        text = params.get("text", params.get("q", ""))
+        server.record([
+            str(number),
+            str(self.connection.connection_number),
+            url.path,
+            ",".join(k for k, _ in query),
+            text.encode("utf-8").hex(),
+            url.query.encode("utf-8").hex(),
+            "\x1f".join("%s: %s" % (k, v) for k, v in self.headers.items()).encode("utf-8").hex(),
+        ])
+        config = server.config
+        if number in config.get("silent", []):
+            time.sleep(3600)
+            return
+        delay = config.get("delay_ms", 0)
+        if delay:
+            time.sleep(delay / 1000.0)
+        status = int(config.get("status", {}).get(str(number), 200 if url.path in PATHS else 404))
+        body = b"\xff\xfb\x90\x00" + ("[%d:%s]" % (number, text)).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", "audio/mpeg")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if number in config.get("close_mid_body", []):
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        self.wfile.write(body)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cert", required=True)
+    parser.add_argument("--key", required=True)
+    parser.add_argument("--config", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--port-file", required=True)
+    args = parser.parse_args()
+    with open(args.config, encoding="utf-8") as f:
+        config = json.load(f)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.cert, args.key)
+    server = Server(("127.0.0.1", 0), Handler, context, config, args.log)
+    open(args.log, "w").close()
+    temp = args.port_file + ".tmp"
+    with open(temp, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(temp, args.port_file)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
