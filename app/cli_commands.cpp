@@ -10,13 +10,40 @@
 #include "app/make_new_dir.h"
 #include "convert/conversion_job.h"
 #include "convert/hira2hangul.h"
+#include "convert/speech_engine.h"
+#include "convert/speech_stage.h"
 #include "platform/application_directory.h"
 #include "platform/utf8.h"
+#include "quorvane/tts.h"
 
 namespace tavelio {
 namespace {
 
-int usage_error(std::string_view message) {
+// A JSON array of strings on one line; non-ASCII text stays as UTF-8.
+std::string json_string_array(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += '"';
+    for (char c : items[i]) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += c;
+      } else if (u < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+        out += escaped;
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  return out + "]";
+}
+
+int usage_error(const std::string& message) {
   std::fprintf(stderr, "tavelio: %.*s (see --help)\n", static_cast<int>(message.size()), message.data());
   return 2;
 }
@@ -69,17 +96,74 @@ int cli_reading(const std::vector<std::string_view>& args) {
 }
 
 int cli_convert(const std::vector<std::string_view>& args) {
-  if (args.size() != 1) return usage_error("convert takes one FILE");
+  std::string_view voice = "google", file;
+  bool play = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--voice" && i + 1 < args.size()) {
+      voice = args[++i];
+    } else if (args[i] == "--play") {
+      play = true;
+    } else if (args[i].starts_with("-") || !file.empty()) {
+      return usage_error("convert: unexpected '" + std::string(args[i]) + "'");
+    } else {
+      file = args[i];
+    }
+  }
+  if (file.empty()) return usage_error("convert takes one FILE");
+  if (voice != "google" && voice != "naver" && voice != "none") return usage_error("convert: --voice is google, naver or none");
+
   WorkFiles files{application_directory()};
   if (!make_new_dir(files.app_dir, "save"))
     std::fprintf(stderr, "tavelio: cannot make %s\n", files.save_dir().c_str());
   SharedState state;
-  state.iniFile.set(std::string(args[0]));
-  state.var_btn1 = Trigger::stop;  // as the convert button does
+  state.iniFile.set(std::string(file));
+  if (voice == "naver") state.var_num = kVoiceNaver;
+  state.var_check = play;
+  state.var_btn1 = play ? Trigger::play : Trigger::stop;  // as auto mode, or as the convert button
   PrintedPane pane;
   DiagnosticLines diagnostics(stderr);
-  const JobContext job{files, state, pane, diagnostics, diagnostics, {}};
+  JobHooks hooks;
+  if (voice != "none") hooks.speech = make_sound;
+  const JobContext job{files, state, pane, diagnostics, diagnostics, hooks};
   return thred_replace2hangul(job) == JobEnd::normal ? 0 : 1;
+}
+
+int cli_chunk(const std::vector<std::string_view>& args) {
+  if (!args.empty()) return usage_error("chunk takes no arguments");
+  const auto text = read_utf8_stdin();
+  if (!text) return 1;
+  const auto parts = quorvane::tokenize(*text, quorvane::default_pre_processor_funcs(), quorvane::default_tokenizer_func());
+  write_stdout(json_string_array(parts) + "\n");
+  return 0;
+}
+
+int cli_speak(const std::vector<std::string_view>& args) {
+  std::string_view voice = "naver";
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--voice" && i + 1 < args.size())
+      voice = args[++i];
+    else if (args[i] == "--out" && i + 1 < args.size())
+      out = args[++i];
+    else
+      return usage_error("speak: unexpected '" + std::string(args[i]) + "'");
+  }
+  if (voice != "google" && voice != "naver") return usage_error("speak: --voice is naver or google");
+  const auto text = read_utf8_stdin();
+  if (!text) return 1;
+  try {
+    if (out.empty()) {
+      const WorkFiles files{application_directory()};
+      make_new_dir(files.app_dir, "save");
+      out = files.sound_mp3().string();
+    }
+    const auto engine = voice == "naver" ? make_naver_engine(*text) : make_google_engine(*text);
+    engine->save(out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace tavelio

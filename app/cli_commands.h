@@ -10,6 +10,8 @@ namespace tavelio {
 int cli_hangul(const std::vector<std::string_view>& args);
 int cli_reading(const std::vector<std::string_view>& args);
 int cli_convert(const std::vector<std::string_view>& args);
+int cli_chunk(const std::vector<std::string_view>& args);
+int cli_speak(const std::vector<std::string_view>& args);
 
 // The window; returns when it is closed.
 int run_window();

@@ -33,14 +33,32 @@ constexpr Subcommand kSubcommands[] = {
      "read as kana, particles marked, punctuation tidied.\n",
      cli_reading},
     {"convert", "one conversion job of FILE, as the window runs it",
-     "usage: tavelio convert FILE\n\n"
+     "usage: tavelio convert [--voice google|naver|none] [--play] FILE\n\n"
      "Runs one conversion job of FILE exactly as the window does: the same\n"
-     "working files in the program's directory, save/hiragana.docx and\n"
-     "save/hangul.docx in its save directory. Every message block is printed\n"
-     "to standard output as it reads in the message pane, in the order issued;\n"
-     "diagnostic lines go to standard error.\n\n"
+     "working files in the program's directory, save/hiragana.docx,\n"
+     "save/hangul.docx and save/sound.mp3 in its save directory. Every message\n"
+     "block is printed to standard output as it reads in the message pane, in\n"
+     "the order issued; diagnostic lines go to standard error.\n\n"
+     "  --voice V  the speech engine: google (the default, as the window starts),\n"
+     "             naver, or none to skip the speech stage\n"
+     "  --play     behave as a job started by auto mode with auto mode on:\n"
+     "             play save/sound.mp3 at the end\n\n"
      "exit status: 0 at the job's normal end, 1 when it ended early, 2 for bad usage\n",
      cli_convert},
+    {"chunk", "the text parts of standard input, as a JSON array",
+     "usage: tavelio chunk\n\n"
+     "Cuts the text on standard input (UTF-8) into the parts that the speech\n"
+     "services receive one per request, at most 100 characters each, and\n"
+     "prints them as a JSON array of strings on one line.\n",
+     cli_chunk},
+    {"speak", "standard input read aloud into an MP3 file",
+     "usage: tavelio speak [--voice naver|google] [--out FILE]\n\n"
+     "Has a Korean voice read the text on standard input (UTF-8) into FILE\n"
+     "(default: save/sound.mp3 in the program's directory).\n\n"
+     "  --voice V  naver (the default) or google\n"
+     "  --out FILE where the MP3 goes\n\n"
+     "A failure prints its message to standard error; exit status 1.\n",
+     cli_speak},
 };
 
 void print_overview(std::FILE* to) {

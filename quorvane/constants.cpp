@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/url_encoding.h"
 #include "quorvane/logging.h"
 
 namespace quorvane {
@@ -26,23 +27,7 @@ std::string service_host(std::string_view tld) {
 
 std::string translate_base(std::string_view tld) { return "https://" + service_host(tld) + "/api/nvoice"; }
 
-std::string percent_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' ||
-                            u == '.' || u == '_' || u == '~';
-    if (unreserved) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 0x0F];
-    }
-  }
-  return out;
-}
+std::string percent_encode(std::string_view text) { return tavelio::percent_encode(text); }
 
 std::string translate_endpoint(std::string_view text, std::string_view speaker, int speed, std::string_view tld) {
   return translate_base(tld) + "?service=dictionary&speech_fmt=mp3&text=" + percent_encode(text) +

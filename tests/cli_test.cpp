@@ -3,7 +3,10 @@
 #include "convert/messages.h"
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
+#include "convert/speech_stage.h"
+#include "tests/support/fake_launcher.h"
 #include "tests/support/process.h"
+#include "tests/support/tts_server.h"
 
 namespace tavelio {
 namespace {
@@ -37,7 +40,7 @@ TEST(CommandLine, ConvertPrintsTheBlocksAndWritesBothDocuments) {
   DistCopy app;
   const auto txt = app.dir() / "in put.txt";
   test::write_bytes(txt, "わたしは\nがっこうへ");
-  const auto r = run_process({app.program(), "convert", txt.string()});
+  const auto r = run_process({app.program(), "convert", "--voice", "none", txt.string()});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
   const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
@@ -54,10 +57,70 @@ TEST(CommandLine, ConvertReadsWordDocuments) {
   test::independent_write_docx(app.dir() / "in.docx", {"東京へ", "行く"});
   ProcessOptions elsewhere;
   elsewhere.working_dir = "/";  // paths come from the program's own directory
-  const auto r = run_process({app.program(), "convert", (app.dir() / "in.docx").string()}, elsewhere);
+  const auto r = run_process({app.program(), "convert", "--voice", "none", (app.dir() / "in.docx").string()}, elsewhere);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"),
             std::vector<std::string>{"토우쿄우에\u3000\u3000이쿠"});
+}
+
+TEST(CommandLine, ChunkPrintsTheTextPartsAsJson) {
+  DistCopy app;
+  const auto r = run_process({app.program(), "chunk"}, with_input("안녕? \"네\"\t\\。" + std::string(100, 'x')));
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "[\"안녕?\", \"\\\"네\\\"\\u0009\\\\\", \"" + std::string(100, 'x') + "\"]\n");
+  EXPECT_EQ(run_process({app.program(), "chunk"}, with_input("。。")).out, "[]\n");
+}
+
+TEST(CommandLine, SpeakWithEitherVoiceAndFailures) {
+  DistCopy app;
+  test::TtsServer server;
+  ProcessOptions options = with_input("안녕하세요");
+  options.env = server.env();
+  for (const char* voice : {"naver", "google"}) {
+    const auto out = app.dir() / (std::string(voice) + ".mp3");
+    const auto r = run_process({app.program(), "speak", "--voice", voice, "--out", out.string()}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(test::read_bytes(out), test::TtsServer::body(server.requests().back().number, "안녕하세요"));
+  }
+  EXPECT_EQ(server.requests().at(0).path, "/api/nvoice");
+  EXPECT_EQ(server.requests().at(1).path, "/translate_tts");
+
+  const auto default_out = run_process({app.program(), "speak"}, options);
+  EXPECT_EQ(default_out.exit_code, 0) << default_out.err;
+  EXPECT_TRUE(std::filesystem::exists(app.dir() / "save" / "sound.mp3"));
+
+  options.env["TAVELIO_NAVER_HOST"] = "127.0.0.1:1";  // nothing listens there
+  const auto unreachable = run_process({app.program(), "speak", "--out", (app.dir() / "x.mp3").string()}, options);
+  EXPECT_EQ(unreachable.exit_code, 1);
+  EXPECT_EQ(unreachable.err, "Failed to connect. Probable cause: Unknown\n");
+  EXPECT_EQ(run_process({app.program(), "speak"}, with_input("")).err, "No text to speak\n");
+}
+
+TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
+  DistCopy app;
+  test::TtsServer server;
+  test::FakeLauncher launcher;
+  const auto txt = app.dir() / "in.txt";
+  test::write_bytes(txt, "かな");
+  ProcessOptions options;
+  options.env = server.env();
+  options.env["PATH"] = launcher.path_variable();
+
+  const auto naver = run_process({app.program(), "convert", "--voice", "naver", txt.string()}, options);
+  EXPECT_EQ(naver.exit_code, 0) << naver.err;
+  EXPECT_EQ(naver.out, result_block(ResultKind::hiragana, "かな") + result_block(ResultKind::hangul, "카나") +
+                           generating_banner() + speech_notice());
+  EXPECT_EQ(server.requests().back().path, "/api/nvoice");
+  EXPECT_TRUE(launcher.calls().empty());
+
+  const auto played = run_process({app.program(), "convert", "--play", txt.string()}, options);
+  EXPECT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_EQ(server.requests().back().path, "/translate_tts");
+  EXPECT_EQ(launcher.calls(), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
+
+  const auto silent = run_process({app.program(), "convert", "--voice", "none", txt.string()}, options);
+  EXPECT_EQ(silent.out, result_block(ResultKind::hiragana, "かな") + result_block(ResultKind::hangul, "카나"));
+  EXPECT_EQ(run_process({app.program(), "convert", "--voice", "loud", txt.string()}).exit_code, 2);
 }
 
 TEST(CommandLine, ExitStatusesAndHelp) {
@@ -70,7 +133,7 @@ TEST(CommandLine, ExitStatusesAndHelp) {
   EXPECT_EQ(run_process({app.program(), "hangul", "extra"}).exit_code, 2);
   const auto version = run_process({app.program(), "--version"});
   EXPECT_EQ(version.out, "Tavelio v2.1\n");
-  for (const char* cmd : {"hangul", "reading", "convert"}) {
+  for (const char* cmd : {"hangul", "reading", "convert", "chunk", "speak"}) {
     const auto help = run_process({app.program(), cmd, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find(std::string("usage: tavelio ") + cmd), std::string::npos) << cmd;

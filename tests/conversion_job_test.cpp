@@ -212,3 +212,16 @@ TEST_F(ConversionJobTest, ChangeOnlyHookRunsOnlyInChangeOnlyModeAndMayEndTheJob)
 
 }  // namespace
 }  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+TEST(MessageFormats, ErrorBlocksReadAsSpecified) {
+  const std::string rule = "\u3000" + std::string(39, '-') + "\n";
+  EXPECT_EQ(no_file_error(), "\n\u3000※エラー\n" + rule + "\u3000ファイルを右上のボタンから選択\n" +
+                                 "\u3000した後、変換を実行してください。\n" + rule + "\n");
+  EXPECT_EQ(not_utf8_error(), "\n\u3000※エラー\n" + rule + "\u3000テキストはUNF-8の形式で保存してください。\n" + rule + "\n");
+}
+
+}  // namespace
+}  // namespace tavelio

@@ -1,0 +1,22 @@
+// The two speech engines behind one small interface.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tavelio {
+
+class SpeechEngine {
+ public:
+  virtual ~SpeechEngine() = default;
+  // Writes the MP3 speech to `path`; throws on any failure.
+  virtual void save(const std::filesystem::path& path) const = 0;
+};
+
+// Both made for `text` in Korean with every other setting at its default.
+// Making one may fail (a text with nothing to speak, say).
+std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text);
+std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text);
+
+}  // namespace tavelio

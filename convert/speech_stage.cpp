@@ -1,0 +1,71 @@
+#include "convert/speech_stage.h"
+
+#include <system_error>
+
+#include "convert/messages.h"
+#include "convert/speech_engine.h"
+#include "platform/open_file.h"
+
+namespace tavelio {
+namespace {
+
+std::string spaces(int n) {
+  std::string out;
+  while (n-- > 0) out += "\u3000";
+  return out;
+}
+
+std::unique_ptr<SpeechEngine> make_engine(const SharedState& state, const std::string& text) {
+  return state.var_num.load() == kVoiceNaver ? make_naver_engine(text) : make_google_engine(text);
+}
+
+}  // namespace
+
+std::string generating_banner() {
+  const std::string rule(44, '+');
+  return rule + "\n" +                                                     //
+         "+\u3000音声を生成しています……" + spaces(8) + "+\n" +             //
+         "+\u3000しばらくお待ちください……" + spaces(7) + "+\n" +           //
+         "+\u3000これには時間がかかる場合があります……" + spaces(1) + "+\n" +  //
+         rule + "\n\n";
+}
+
+std::string speech_error_block() {
+  return error_block(kJobRule, {"何らかの理由で、音声ファイルは生成されま", "せんでした。インターネットに繋がっている",
+                                "か確認してください。変換が正常に行われて", "いれば、変換結果は下記に表示されているは",
+                                "ずです。差分モードを仕様している場合は変", "更があったか確認してください。"});
+}
+
+std::string speech_notice() { return "\n\u3000+音声が生成されました。\n\n"; }
+
+std::string no_sound_error_block() {
+  return error_block(kPlayRule, {"音声ファイルが生成されていません。", "最初に変換を行ってください。"});
+}
+
+void make_sound(const JobContext& job, const std::string& hangul) {
+  bool saved = false;
+  try {
+    const auto engine = make_engine(job.state, hangul);
+    job.sink.insert_top(generating_banner());
+    engine->save(job.files.sound_mp3());
+    saved = true;
+  } catch (...) {
+    // Every failure of either engine ends up in the error block below.
+  }
+  job.sink.insert_top(saved ? speech_notice() : speech_error_block());
+
+  if (job.state.var_check.load() && job.state.var_btn1.load() == Trigger::play) play_sound(job.files, job.sink);
+  Trigger expected = Trigger::play;
+  job.state.var_btn1.compare_exchange_strong(expected, Trigger::stop);
+}
+
+void play_sound(const WorkFiles& files, MessageSink& sink) {
+  std::error_code ec;
+  if (std::filesystem::exists(files.sound_mp3(), ec)) {
+    open_with_default_application(files.sound_mp3());
+  } else {
+    sink.insert_top(no_sound_error_block());
+  }
+}
+
+}  // namespace tavelio

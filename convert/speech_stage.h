@@ -1,0 +1,27 @@
+// The speech stage at the end of a conversion job, and playback of
+// save/sound.mp3.
+#pragma once
+
+#include <string>
+
+#include "convert/conversion_job.h"
+
+namespace tavelio {
+
+// The Hangul text read aloud into save/sound.mp3 by the chosen engine (Naver
+// when var_num is 1, Google otherwise), under the generating banner, then the
+// notice or the error block, automatic playback when auto mode started the
+// job, and the trigger flag back to "stop". Catches every failure.
+void make_sound(const JobContext& job, const std::string& hangul);
+
+// Opens save/sound.mp3 with the default application and waits until the
+// launcher returns; without the file, the "no sound file" error block.
+void play_sound(const WorkFiles& files, MessageSink& sink);
+
+// The message texts of the stage.
+std::string generating_banner();
+std::string speech_error_block();
+std::string speech_notice();
+std::string no_sound_error_block();
+
+}  // namespace tavelio

@@ -1,0 +1,45 @@
+#include "platform/google_tts.h"
+
+#include <cstdlib>
+
+#include "platform/https_client.h"
+#include "platform/text_file.h"
+#include "platform/url_encoding.h"
+
+namespace tavelio {
+namespace {
+
+std::string endpoint() {
+  if (const char* url = std::getenv("TAVELIO_GOOGLE_TTS_URL"); url != nullptr && *url != '\0') return url;
+  return "https://translate.google.com/translate_tts";
+}
+
+const std::vector<HttpHeader> kHeaders = {
+    {"User-Agent", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"},
+};
+
+}  // namespace
+
+std::string google_tts_url(const std::string& part, const std::string& lang) {
+  return endpoint() + "?ie=UTF-8&client=tw-ob&tl=" + percent_encode(lang) + "&q=" + percent_encode(part);
+}
+
+GoogleTts::GoogleTts(std::string text, std::string lang, TextChunker chunker) : lang_(std::move(lang)) {
+  parts_ = chunker(text);
+  if (parts_.empty()) throw GoogleTtsError("nothing to speak in the text");
+}
+
+void GoogleTts::save(const std::filesystem::path& path) const {
+  HttpsSession session;  // one connection for all parts
+  std::string mp3;
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    const HttpResponse r = session.get(google_tts_url(parts_[i], lang_), kHeaders);
+    if (r.status < 200 || r.status > 299)
+      throw GoogleTtsError("speech service answered " + std::to_string(r.status) + " (" + r.reason + ") for part " +
+                           std::to_string(i + 1) + " of " + std::to_string(parts_.size()));
+    mp3 += r.body;
+  }
+  write_file_atomic(path, mp3);
+}
+
+}  // namespace tavelio

@@ -1,0 +1,44 @@
+// Google Translate's speech service: a text read aloud into an MP3 file.
+//
+// One HTTPS GET per text part, bodies concatenated in order, over one kept
+// -alive connection. The file is written only when every part arrived, so a
+// failure leaves an earlier file in place. The address is
+// https://translate.google.com/translate_tts, or TAVELIO_GOOGLE_TTS_URL.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavelio {
+
+class GoogleTtsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Cuts a text into the parts sent one per GET.
+using TextChunker = std::function<std::vector<std::string>(const std::string&)>;
+
+class GoogleTts {
+ public:
+  // Throws GoogleTtsError when the text has nothing to speak.
+  GoogleTts(std::string text, std::string lang, TextChunker chunker);
+
+  // Fetches the speech and replaces `path` with it. Throws GoogleTtsError
+  // (or HttpError, FileError) and leaves `path` as it was on failure.
+  void save(const std::filesystem::path& path) const;
+
+  const std::vector<std::string>& parts() const { return parts_; }
+
+ private:
+  std::string lang_;
+  std::vector<std::string> parts_;
+};
+
+// The GET address of one text part.
+std::string google_tts_url(const std::string& part, const std::string& lang);
+
+}  // namespace tavelio

@@ -1,0 +1,159 @@
+#include "convert/speech_stage.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_launcher.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tts_server.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_bytes;
+using test::write_bytes;
+
+class RecordingPane : public MessageSink {
+ public:
+  void insert_top(std::string block) override { blocks.push_back(std::move(block)); }
+  std::vector<std::string> blocks;
+};
+
+class SpeechStageTest : public ::testing::Test {
+ protected:
+  SpeechStageTest() {
+    fs::create_directory(files.save_dir());
+    server->apply_env();
+  }
+  void speak(const std::string& hangul) {
+    pane.blocks.clear();
+    const JobContext job{files, state, pane, out, out, {}};
+    make_sound(job, hangul);
+  }
+  void stop_server() { server.reset(); }
+
+  test::TempDir dir;
+  WorkFiles files{dir.path()};
+  SharedState state;
+  RecordingPane pane;
+  DiagnosticLines out{stdout};
+  std::unique_ptr<test::TtsServer> server = std::make_unique<test::TtsServer>();
+  test::FakeLauncher launcher;
+};
+
+TEST_F(SpeechStageTest, RadioChoiceSelectsTheEngine) {
+  struct Case {
+    int var_num;
+    const char* path;
+  } const cases[] = {{kVoiceUnset, "/translate_tts"}, {1, "/api/nvoice"}, {0, "/translate_tts"}};
+  for (const auto& c : cases) {
+    state.var_num = c.var_num;
+    speak("가나");
+    EXPECT_EQ(server->requests().back().path, c.path) << "var_num " << c.var_num;
+  }
+  const auto google = server->requests().front();
+  EXPECT_EQ(google.keys, (std::vector<std::string>{"ie", "client", "tl", "q"}));
+  EXPECT_EQ(google.raw_query, "ie=UTF-8&client=tw-ob&tl=ko&q=%EA%B0%80%EB%82%98");
+}
+
+TEST_F(SpeechStageTest, SuccessShowsBannerThenNoticeAndWritesTheSound) {
+  for (int voice : {kVoiceUnset, kVoiceNaver}) {
+    state.var_num = voice;
+    speak("가 나");
+    EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_notice()}));
+    EXPECT_EQ(read_bytes(files.sound_mp3()), test::TtsServer::body(server->requests().back().number, "가 나"));
+  }
+  EXPECT_EQ(speech_notice(), "\n\u3000+音声が生成されました。\n\n");
+  const std::string banner = generating_banner();
+  EXPECT_EQ(banner.substr(0, 45), std::string(44, '+') + "\n");
+  EXPECT_NE(banner.find("+\u3000音声を生成しています……\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000+\n"), std::string::npos);
+  EXPECT_TRUE(banner.ends_with(std::string(44, '+') + "\n\n"));
+  EXPECT_TRUE(launcher.calls().empty()) << "no auto-play for a job of the convert button";
+}
+
+TEST_F(SpeechStageTest, WithoutAConnectionTheErrorBlockFollowsTheBanner) {
+  write_bytes(files.sound_mp3(), "earlier sound");
+  stop_server();
+  speak("가");  // Google engine: the earlier sound stays
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
+  EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+
+  state.var_num = kVoiceNaver;
+  state.var_check = true;  // a job that auto mode started
+  state.var_btn1 = Trigger::play;
+  speak("가");
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block(), no_sound_error_block()}));
+  EXPECT_FALSE(fs::exists(files.sound_mp3())) << "the Naver engine removes the file when the service fails";
+  EXPECT_EQ(state.var_btn1.load(), Trigger::stop);
+}
+
+TEST_F(SpeechStageTest, NothingToSpeak) {
+  struct Case {
+    const char* what;
+    int voice;
+    std::string text;
+    std::vector<std::string> blocks;
+    bool sound_left_empty;
+  } const cases[] = {
+      {"empty text, Naver: no banner", kVoiceNaver, "", {speech_error_block()}, false},
+      {"empty text, Google: no banner", kVoiceUnset, "", {speech_error_block()}, false},
+      {"ideographic spaces, Naver", kVoiceNaver, "\u3000\u3000", {generating_banner(), speech_error_block()}, true},
+  };
+  for (const auto& c : cases) {
+    write_bytes(files.sound_mp3(), "earlier sound");
+    state.var_num = c.voice;
+    speak(c.text);
+    EXPECT_EQ(pane.blocks, c.blocks) << c.what;
+    EXPECT_EQ(read_bytes(files.sound_mp3()), c.sound_left_empty ? "" : "earlier sound") << c.what;
+  }
+  EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(SpeechStageTest, AutoPlayOnlyForAutoModeJobsAndTheFlagAlwaysEndsAtStop) {
+  struct Case {
+    bool auto_mode;
+    Trigger trigger;
+    bool plays;
+  } const cases[] = {
+      {true, Trigger::play, true},    // started by auto mode
+      {true, Trigger::stop, false},   // convert button while auto mode is on
+      {false, Trigger::play, false},  // auto mode switched off during the job
+  };
+  int expected_calls = 0;
+  for (const auto& c : cases) {
+    state.var_check = c.auto_mode;
+    state.var_btn1 = c.trigger;
+    speak("가");
+    expected_calls += c.plays;
+    EXPECT_EQ(launcher.calls().size(), static_cast<std::size_t>(expected_calls));
+    EXPECT_EQ(state.var_btn1.load(), Trigger::stop);
+  }
+  EXPECT_EQ(launcher.calls().at(0), std::vector<std::string>{files.sound_mp3().string()});
+}
+
+TEST(PlaySound, HandsAnOddPathToTheLauncherAsOneArgumentAndRunsNothingElse) {
+  test::TempDir dir;
+  test::FakeLauncher launcher;
+  const fs::path app = dir / "my app; $(touch pwned) `touch pwned2` 'q\" & x";
+  fs::create_directories(app / "save");
+  const WorkFiles files{app};
+  RecordingPane pane;
+
+  play_sound(files, pane);
+  EXPECT_EQ(pane.blocks, std::vector<std::string>{no_sound_error_block()});
+  EXPECT_TRUE(launcher.calls().empty());
+
+  write_bytes(files.sound_mp3(), "mp3");
+  play_sound(files, pane);
+  EXPECT_EQ(launcher.calls(), std::vector<std::vector<std::string>>{{files.sound_mp3().string()}});
+  EXPECT_EQ(pane.blocks.size(), 1u);
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_FALSE(fs::exists("pwned2"));
+  EXPECT_EQ(no_sound_error_block(), "\n\u3000※エラー\n\u3000" + std::string(34, '-') +
+                                        "\n\u3000音声ファイルが生成されていません。\n\u3000最初に変換を行ってください。\n\u3000" +
+                                        std::string(34, '-') + "\n\n");
+}
+
+}  // namespace
+}  // namespace tavelio
