@@ -15,5 +15,8 @@ int cli_speak(const std::vector<std::string_view>& args);
 
 // The window; returns when it is closed.
 int run_window();
+// True when the window was closed while a job kept running past the grace
+// time: the caller must end the process without running destructors.
+bool window_abandoned_a_job();
 
 }  // namespace tavelio

@@ -71,7 +71,7 @@ HttpsSession::HttpsSession(HttpsOptions options) : impl_(std::make_unique<Impl>(
 HttpsSession::~HttpsSession() { curl_easy_cleanup(impl_->curl); }
 
 HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHeader>& headers) {
-  if (g_aborted.load()) throw HttpError("aborted: the program is shutting down");
+  if (g_aborted.load()) throw HttpError("aborted: the window is closing");
   CURL* curl = impl_->curl;
   curl_easy_reset(curl);  // keeps the open connection, clears the last request's options
 
@@ -120,6 +120,6 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
   return std::move(transfer.response);
 }
 
-void abort_all_transfers() { g_aborted.store(true); }
+void set_transfers_aborted(bool aborted) { g_aborted.store(aborted); }
 
 }  // namespace tavelio

@@ -56,8 +56,9 @@ class HttpsSession {
   std::unique_ptr<Impl> impl_;
 };
 
-// Makes every transfer in progress fail within a moment, and every later
-// one at once: for a program that is shutting down. Any thread.
-void abort_all_transfers();
+// While set, every transfer in progress fails within a moment and every new
+// one at once: for a window that is closing while a job waits on the
+// network. Any thread.
+void set_transfers_aborted(bool aborted);
 
 }  // namespace tavelio

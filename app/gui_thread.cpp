@@ -1,0 +1,69 @@
+#include "app/gui_thread.h"
+
+#include <tcl.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace tavelio {
+
+struct GuiThread::Event {
+  Tcl_Event header;  // first, as Tcl expects
+  GuiThread* owner;
+  std::function<void()>* work;
+};
+
+GuiThread::GuiThread() : thread_id_(Tcl_GetCurrentThread()) {}
+
+GuiThread::~GuiThread() { close(); }
+
+void GuiThread::post(std::function<void()> work) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return;
+  auto* event = static_cast<Event*>(static_cast<void*>(Tcl_Alloc(sizeof(Event))));
+  event->header.proc = &GuiThread::run_event;
+  event->header.nextPtr = nullptr;
+  event->owner = this;
+  event->work = new std::function<void()>(std::move(work));
+  ++pending_;
+  const auto id = static_cast<Tcl_ThreadId>(thread_id_);
+  Tcl_ThreadQueueEvent(id, &event->header, TCL_QUEUE_TAIL);
+  Tcl_ThreadAlert(id);
+}
+
+int GuiThread::run_event(Tcl_Event* header, int) {
+  auto* event = reinterpret_cast<Event*>(header);
+  std::unique_ptr<std::function<void()>> work(event->work);
+  GuiThread* owner = event->owner;
+  bool run = false;
+  {
+    std::lock_guard lock(owner->mutex_);
+    --owner->pending_;
+    run = !owner->closed_;
+  }
+  if (run) {
+    try {
+      (*work)();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "posted work failed: %s\n", e.what());
+    }
+  }
+  return 1;  // handled: Tcl frees the event
+}
+
+void GuiThread::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  // Let Tcl hand back what is queued; each event now only frees its work.
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (pending_ == 0) break;
+    }
+    if (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS) == 0) break;
+  }
+}
+
+}  // namespace tavelio

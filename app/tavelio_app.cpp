@@ -1,0 +1,255 @@
+#include "app/tavelio_app.h"
+
+#include <filesystem>
+
+#include "app/colours.h"
+#include "app/help_text.h"
+#include "app/make_new_dir.h"
+#include "app/version.h"
+#include "app/widget_names.h"
+#include "convert/conversion_job.h"
+#include "convert/speech_stage.h"
+#include "platform/https_client.h"
+#include "platform/open_file.h"
+
+namespace tavelio {
+namespace fs = std::filesystem;
+namespace w = widgets;
+namespace c = colours;
+
+namespace {
+
+// The pads: number, play key, place.
+struct PadSpec {
+  int number;
+  const char* key;
+  int x, y;
+};
+constexpr PadSpec kPads[] = {
+    {1, "q", 431, 210}, {2, "w", 510, 210}, {3, "e", 431, 280}, {4, "r", 510, 280},
+    {5, "a", 431, 350}, {6, "s", 510, 350}, {7, "d", 431, 420}, {8, "f", 510, 420},
+};
+
+std::string pad_path(int number) { return ".pad" + std::to_string(number); }
+
+std::string s(std::string_view v) { return std::string(v); }
+
+}  // namespace
+
+TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
+  tk_ = std::make_unique<TkInterp>("tavelio");
+  gui_ = std::make_unique<GuiThread>();
+  pane_ = std::make_unique<MessagePane>(*gui_, *tk_);
+  register_commands();
+
+  make_window();
+  make_canvas();
+  if (!make_new_dir(files_.app_dir, "save")) err_.line("cannot make the save directory " + files_.save_dir().string());
+  make_message_pane();
+  make_check_boxes();
+  tk_->set_var(w::var, "0");
+  make_buttons();
+  place_widgets();
+  make_labels();
+  tk_->call({w::box, "insert", "1.0", help_text()});
+  tk_->call({"bind", w::root, "<KeyPress>", "key_down %k"});
+  out_.line("initial file: " + state_.iniFile.get());
+}
+
+TavelioApp::~TavelioApp() {
+  stop_jobs(std::chrono::hours(1));
+  gui_->close();
+}
+
+bool TavelioApp::stop_jobs(std::chrono::milliseconds grace) {
+  set_transfers_aborted(true);  // a job waiting on the network gives up at once
+  const bool ended = jobs_.stop(grace);
+  if (ended) set_transfers_aborted(false);
+  return ended;
+}
+
+void TavelioApp::register_commands() {
+  tk_->create_command("check_btn1", [this](auto&) { check_btn1(); });
+  tk_->create_command("replace2hangul", [this](auto&) { replace2hangul(); });
+  tk_->create_command("play_sound", [this](auto&) { play_sound(); });
+  tk_->create_command("choose_File", [this](auto&) { choose_File(); });
+  tk_->create_command("set_radio_btn", [this](auto&) { set_radio_btn(); });
+  tk_->create_command("open_folder", [this](auto&) { open_folder(); });
+  tk_->create_command("swich_dog", [this](auto&) { swich_dog(); });
+  tk_->create_command("swich_diff", [this](auto&) { swich_diff(); });
+  tk_->create_command("swich_top", [this](auto&) { swich_top(); });
+  tk_->create_command("pad_on", [this](const std::vector<std::string>& args) { pad_on(std::stoi(args.at(0))); });
+  tk_->create_command("key_down", [this](const std::vector<std::string>& args) { key_down(std::stoi(args.at(0))); });
+}
+
+void TavelioApp::make_window() {
+  // The fixed places of the widget table were measured with Tk's Windows
+  // button padding (1 pixel); X11's default (3 mm) would make the buttons
+  // overlap, so the Windows value applies everywhere.
+  tk_->call({"option", "add", "*Button.padX", "1"});
+  tk_->call({"option", "add", "*Button.padY", "1"});
+  tk_->call({"wm", "title", w::root, s(version_num)});
+  tk_->call({"wm", "geometry", w::root, "600x500"});
+  set_window_icon(*tk_, files_.icon());
+  tk_->call({w::root, "configure", "-background", s(c::bg_root)});
+}
+
+void TavelioApp::make_canvas() {
+  tk_->call({"canvas", w::canvas, "-width", "200", "-height", "500", "-background", s(c::bg_btn), "-borderwidth", "0"});
+  const char* const rectangles[][4] = {{"15", "15", "185", "70"}, {"15", "85", "185", "175"}, {"15", "190", "185", "485"}};
+  for (const auto& r : rectangles)
+    tk_->call({w::canvas, "create", "rectangle", r[0], r[1], r[2], r[3], "-fill", s(c::bg_btn), "-outline", s(c::text_btn)});
+  tk_->call({"place", w::canvas, "-x", "400", "-y", "0"});
+}
+
+void TavelioApp::make_message_pane() {
+  tk_->call({"frame", w::frame, "-background", s(c::bg_root)});
+  tk_->call({"place", w::frame, "-x", "5", "-y", "70", "-width", "395", "-height", "500"});
+  // The scrolled text area: the text and its scroll bar share 395 × 425.
+  tk_->call({"text", w::box, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0",
+             "-yscrollcommand", std::string(w::box_scrollbar) + " set"});
+  tk_->call({"scrollbar", w::box_scrollbar, "-orient", "vertical", "-command", std::string(w::box) + " yview"});
+  const int bar = std::stoi(tk_->call({"winfo", "reqwidth", w::box_scrollbar}));
+  tk_->call({"place", w::box, "-x", "0", "-y", "0", "-width", std::to_string(395 - bar), "-height", "425"});
+  tk_->call({"place", w::box_scrollbar, "-x", std::to_string(395 - bar), "-y", "0", "-width", std::to_string(bar), "-height", "425"});
+  tk_->call({"entry", w::box_s, "-width", "27", "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0"});
+  tk_->call({"place", w::box_s, "-x", "155", "-y", "12"});
+}
+
+void TavelioApp::make_check_boxes() {
+  struct Box {
+    const char* path;
+    const char* text;
+    const char* variable;
+    const char* command;
+    const char* state;
+  } const boxes[] = {
+      {w::check_box1, "自動変換・自動再生", w::check_dog_value, "swich_dog", "disable"},  // checkON
+      {w::check_box2, "差分のみ変換", w::check_diff_value, "swich_diff", "active"},
+      {w::check_box3, "常に前面に表示", w::always_top_value, "swich_top", "active"},
+  };
+  for (const Box& b : boxes) {
+    tk_->set_var(b.variable, "0");
+    tk_->call({"checkbutton", b.path, "-text", b.text, "-variable", b.variable, "-command", b.command, "-state", b.state,
+               "-background", s(c::bg_btn), "-activebackground", s(c::bg_btn), "-foreground", s(c::text_btn),
+               "-activeforeground", s(c::text_btn), "-selectcolor", s(c::bg_box)});
+  }
+}
+
+void TavelioApp::make_buttons() {
+  const auto button = [this](const char* path, const char* text, const char* command, std::vector<std::string> size) {
+    std::vector<std::string> words = {"button", path, "-text", text, "-command", command, "-background", s(c::bg_btn),
+                                      "-foreground", s(c::text_btn), "-borderwidth", "0"};
+    words.insert(words.end(), size.begin(), size.end());
+    tk_->call(words);
+  };
+  const auto radio = [this](const char* path, const char* text, const char* value) {
+    tk_->call({"radiobutton", path, "-text", text, "-variable", w::var, "-value", value, "-command", "set_radio_btn",
+               "-background", s(c::bg_btn), "-activebackground", s(c::bg_btn), "-foreground", s(c::text_btn),
+               "-activeforeground", s(c::text_btn), "-selectcolor", s(c::bg_box), "-borderwidth", "0"});
+  };
+  button(w::button1, "変換 (c)", "check_btn1; replace2hangul", {"-width", "8", "-height", "3"});
+  button(w::button2, "再生 (v)", "play_sound", {"-width", "8", "-height", "3"});
+  button(w::button3, "ファイル\n選択", "choose_File", {"-width", "8", "-height", "3"});
+  radio(w::r_button4, "男", "0");
+  radio(w::r_button5, "女", "1");
+  button(w::button6, "保存先を開く", "open_folder", {"-width", "22"});
+  for (const PadSpec& pad : kPads) {
+    const std::string path = pad_path(pad.number);
+    tk_->call({"button", path, "-command", "pad_on " + std::to_string(pad.number), "-width", "7", "-height", "3",
+               "-background", s(c::bg_box), "-foreground", s(c::text_btn), "-activebackground", s(c::pad_bg),
+               "-borderwidth", "0"});
+    tk_->call({path, "configure", "-text", std::to_string(pad.number) + "\n(" + pad.key + ")"});
+  }
+}
+
+void TavelioApp::place_widgets() {
+  const auto place = [this](const std::string& path, int x, int y) {
+    tk_->call({"place", path, "-x", std::to_string(x), "-y", std::to_string(y)});
+  };
+  place(w::button1, 10, 10);
+  place(w::button2, 83, 10);
+  place(w::button3, 325, 10);
+  place(w::r_button4, 441, 32);
+  place(w::r_button5, 520, 32);
+  place(w::button6, 155, 40);
+  place(w::check_box1, 421, 95);
+  place(w::check_box2, 421, 120);
+  place(w::check_box3, 421, 145);
+  for (const PadSpec& pad : kPads) place(pad_path(pad.number), pad.x, pad.y);
+}
+
+void TavelioApp::make_labels() {
+  const char* const labels[][4] = {{w::label1, "音声選択", "425", "5"}, {w::label2, "モード切替", "425", "75"}, {w::label3, "パッド", "425", "180"}};
+  for (const auto& l : labels) {
+    tk_->call({"label", l[0], "-text", l[1], "-background", s(c::bg_btn), "-foreground", s(c::text_btn)});
+    tk_->call({"place", l[0], "-x", l[2], "-y", l[3]});
+  }
+}
+
+bool TavelioApp::run(std::chrono::milliseconds grace) {
+  tk_->eval("tkwait window .");
+  const bool ended = stop_jobs(grace);
+  gui_->close();
+  return ended;
+}
+
+// --- the commands ---------------------------------------------------------
+
+void TavelioApp::choose_File() {
+  tk_->call({w::box_s, "delete", "0", "end"});
+  tk_->call({w::check_box1, "configure", "-state", "disable"});
+  const std::string chosen = tk_->call({"tk_getOpenFile", "-parent", w::root, "-title", "ファイルを開く", "-filetypes",
+                                        "{{Microsoft Office Word 文書} {*.docx}} {テキストファイル {*.txt}}"});
+  state_.iniFile.set(chosen);
+  tk_->call({w::box_s, "insert", "0", chosen});
+  std::error_code ec;
+  tk_->call({w::check_box1, "configure", "-state", !chosen.empty() && fs::exists(chosen, ec) ? "active" : "disable"});
+  if (fs::exists(files_.before_text_txt(), ec)) fs::remove(files_.before_text_txt(), ec);
+  const fs::path path(chosen);
+  state_.target_dir.set(chosen.empty() ? "" : path.parent_path().string());
+  state_.target_file.set(chosen.empty() ? "" : path.filename().string());
+  out_.line("initial file: " + chosen);
+}
+
+void TavelioApp::check_btn1() { state_.var_btn1 = Trigger::stop; }
+
+void TavelioApp::replace2hangul() { jobs_.request(); }
+
+void TavelioApp::run_job() {
+  JobHooks hooks;
+  hooks.speech = make_sound;
+  const JobContext job{files_, state_, *pane_, out_, err_, hooks};
+  thred_replace2hangul(job);
+}
+
+void TavelioApp::set_radio_btn() { state_.var_num = std::stoi(tk_->get_var(w::var)); }
+
+void TavelioApp::play_sound() { tavelio::play_sound(files_, *pane_); }
+
+void TavelioApp::swich_dog() {
+  // The watcher of auto mode comes with its own change; the flag and the
+  // diagnostic lines are already the final ones.
+  const bool on = tk_->get_var(w::check_dog_value) == "1";
+  out_.line(on ? "auto mode: on" : "auto mode: off");
+  state_.var_check = on;
+}
+
+void TavelioApp::swich_diff() { state_.checkON_2 = tk_->get_var(w::check_diff_value) == "1"; }
+
+void TavelioApp::swich_top() {
+  tk_->call({"wm", "attributes", w::root, "-topmost", tk_->get_var(w::always_top_value) == "1" ? "1" : "0"});
+}
+
+void TavelioApp::pad_on(int) {
+  // Playing a pad comes with the sound pads.
+}
+
+void TavelioApp::open_folder() { open_directory(files_.save_dir()); }
+
+void TavelioApp::key_down(int keycode) {
+  // The shortcuts come with their own change; the key is kept already.
+  key_ = keycode;
+}
+
+}  // namespace tavelio

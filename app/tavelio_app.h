@@ -1,0 +1,81 @@
+// The main window and its commands.
+//
+// Everything here runs on the GUI thread, except the conversion jobs, which
+// the JobRunner runs on threads of their own; they reach the window only
+// through the message pane, which posts to the GUI thread.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/gui_thread.h"
+#include "app/job_runner.h"
+#include "app/message_pane.h"
+#include "app/tk_interp.h"
+#include "convert/diagnostics.h"
+#include "convert/shared_state.h"
+#include "convert/work_files.h"
+
+namespace tavelio {
+
+class TavelioApp {
+ public:
+  // Start-up up to the event loop: state, window, widgets, help text, key
+  // binding, the "initial file:" line. Throws TkError without a display.
+  explicit TavelioApp(WorkFiles files);
+  TavelioApp(const TavelioApp&) = delete;
+  TavelioApp& operator=(const TavelioApp&) = delete;
+  ~TavelioApp();
+
+  // Runs the event loop until the window is closed, then stops: a running
+  // job gets `grace` to end (its network waits are aborted). Returns false
+  // when the job is still running after that.
+  bool run(std::chrono::milliseconds grace = std::chrono::seconds(2));
+
+  TkInterp& tk() { return *tk_; }
+  SharedState& state() { return state_; }
+  JobRunner& jobs() { return jobs_; }
+  const WorkFiles& files() const { return files_; }
+
+  // The commands, as the widgets call them.
+  void choose_File();
+  void check_btn1();
+  void replace2hangul();
+  void set_radio_btn();
+  void play_sound();
+  void swich_dog();
+  void swich_diff();
+  void swich_top();
+  void pad_on(int pad);
+  void open_folder();
+  void key_down(int keycode);
+
+ private:
+  void make_window();
+  void make_canvas();
+  void make_message_pane();
+  void make_check_boxes();
+  void make_buttons();
+  void place_widgets();
+  void make_labels();
+  void register_commands();
+  void run_job();
+  bool stop_jobs(std::chrono::milliseconds grace);
+
+  WorkFiles files_;
+  SharedState state_;
+  DiagnosticLines out_{stdout};
+  DiagnosticLines err_{stderr};
+  int key_ = 0;
+  std::unique_ptr<TkInterp> tk_;
+  std::unique_ptr<GuiThread> gui_;
+  std::unique_ptr<MessagePane> pane_;
+  JobRunner jobs_{[this] { run_job(); }};
+};
+
+// Sets the window icon from the .ico file; false (and a diagnostic on
+// standard error) when it cannot.
+bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico);
+
+}  // namespace tavelio

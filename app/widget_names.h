@@ -1,0 +1,32 @@
+// Tk path names of the main window's widgets, named as the program names
+// the widgets themselves.
+#pragma once
+
+namespace tavelio::widgets {
+
+inline constexpr const char* root = ".";
+inline constexpr const char* canvas = ".canvas";
+inline constexpr const char* frame = ".frame";
+inline constexpr const char* box = ".frame.box";  // the message pane's text area
+inline constexpr const char* box_scrollbar = ".frame.box_scrollbar";
+inline constexpr const char* box_s = ".box_s";
+inline constexpr const char* check_box1 = ".check_box1";
+inline constexpr const char* check_box2 = ".check_box2";
+inline constexpr const char* check_box3 = ".check_box3";
+inline constexpr const char* button1 = ".button1";
+inline constexpr const char* button2 = ".button2";
+inline constexpr const char* button3 = ".button3";
+inline constexpr const char* r_button4 = ".r_button4";
+inline constexpr const char* r_button5 = ".r_button5";
+inline constexpr const char* button6 = ".button6";
+inline constexpr const char* label1 = ".label1";
+inline constexpr const char* label2 = ".label2";
+inline constexpr const char* label3 = ".label3";
+
+// The Tcl variables of the voice radio buttons and of the three check boxes.
+inline constexpr const char* var = "var";
+inline constexpr const char* check_dog_value = "check_dog_value";
+inline constexpr const char* check_diff_value = "check_diff_value";
+inline constexpr const char* always_top_value = "always_top_value";
+
+}  // namespace tavelio::widgets

@@ -1,0 +1,30 @@
+// Windows icon files (.ico): the best picture in one, as PNG bytes or as
+// RGBA pixels, for toolkits that cannot read .ico themselves.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavelio {
+
+class IcoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct IcoPicture {
+  int width = 0;
+  int height = 0;
+  std::string png;                 // the entry as stored, when it is a PNG
+  std::vector<std::uint8_t> rgba;  // otherwise: decoded pixels, top row first
+};
+
+// The largest picture of the icon in `bytes` (ties: the deepest colours).
+// Throws IcoError for anything that is not a readable icon.
+IcoPicture best_ico_picture(const std::string& bytes);
+
+}  // namespace tavelio

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/help_text.h"
+#include "app/tavelio_app.h"
+#include "app/widget_names.h"
+#include "convert/messages.h"
+#include "convert/speech_stage.h"
+#include "tests/support/docx_fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tts_server.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+namespace w = widgets;
+using test::read_bytes;
+using test::write_bytes;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
+    server->apply_env();
+    app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
+  }
+  void restart_server(const std::string& config) {
+    server = std::make_unique<test::TtsServer>(config);
+    server->apply_env();
+  }
+
+  std::string tcl(std::string_view script) { return app->tk().eval(script); }
+  // The pane's text, without the newline Tk keeps after the last line.
+  std::string pane() { return tcl(std::string(w::box) + " get 1.0 end-1c"); }
+  // Lets every job end and every posted insert land.
+  void settle() {
+    app->jobs().wait_idle();
+    tcl("update");
+  }
+  void choose(const std::string& path) {
+    app->tk().call({"proc", "::tk_getOpenFile", "args", "return {" + path + "}"});
+    tcl(std::string(w::button3) + " invoke");
+  }
+  std::string option(const std::string& path, const std::string& name) { return app->tk().call({path, "cget", name}); }
+
+  test::TempDir dir;
+  std::unique_ptr<test::TtsServer> server = std::make_unique<test::TtsServer>();
+  std::unique_ptr<TavelioApp> app;
+};
+
+TEST_F(WindowTest, StartUpBuildsTheWindowOfTheTables) {
+  tcl("update");
+  EXPECT_EQ(tcl("wm title ."), "Tavelio v2.1");
+  EXPECT_EQ(tcl("winfo width ."), "600");
+  EXPECT_EQ(tcl("winfo height ."), "500");
+  EXPECT_EQ(option(".", "-background"), "#2f2f31");
+  EXPECT_EQ(pane(), help_text());
+  const std::string help = help_text();
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 24);
+  EXPECT_NE(help_text().find("・お問い合わせ：support@tavelio.example\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "save"));
+  EXPECT_NE(tcl("lsearch [image names] tavelio_icon"), "-1");
+
+  struct Place {
+    std::string path;
+    int x, y;
+  } const places[] = {
+      {w::canvas, 400, 0},    {w::frame, 5, 70},       {w::box_s, 155, 12},     {w::button1, 10, 10},
+      {w::button2, 83, 10},   {w::button3, 325, 10},   {w::r_button4, 441, 32}, {w::r_button5, 520, 32},
+      {w::button6, 155, 40},  {w::check_box1, 421, 95}, {w::check_box2, 421, 120}, {w::check_box3, 421, 145},
+      {".pad1", 431, 210},    {".pad2", 510, 210},     {".pad3", 431, 280},     {".pad4", 510, 280},
+      {".pad5", 431, 350},    {".pad6", 510, 350},     {".pad7", 431, 420},     {".pad8", 510, 420},
+      {w::label1, 425, 5},    {w::label2, 425, 75},    {w::label3, 425, 180},
+  };
+  for (const auto& p : places) {
+    EXPECT_EQ(tcl("winfo x " + p.path), std::to_string(p.x)) << p.path;
+    EXPECT_EQ(tcl("winfo y " + p.path), std::to_string(p.y)) << p.path;
+  }
+  EXPECT_EQ(tcl("winfo width .frame") + "x" + tcl("winfo height .frame"), "395x500");
+  EXPECT_EQ(std::stoi(tcl("winfo width .frame.box")) + std::stoi(tcl("winfo width .frame.box_scrollbar")), 395);
+  EXPECT_EQ(tcl("winfo height .frame.box"), "425");
+  EXPECT_EQ(option(w::canvas, "-width") + "x" + option(w::canvas, "-height"), "200x500");
+  EXPECT_EQ(option(w::canvas, "-borderwidth"), "0");
+
+  struct Option {
+    std::string path, name, value;
+  } const options[] = {
+      {w::button1, "-text", "変換 (c)"},        {w::button2, "-text", "再生 (v)"},     {w::button3, "-text", "ファイル\n選択"},
+      {w::button1, "-width", "8"},              {w::button1, "-height", "3"},          {w::button1, "-background", "#565a5d"},
+      {w::button1, "-foreground", "#eee5d9"},   {w::button1, "-borderwidth", "0"},     {w::button6, "-text", "保存先を開く"},
+      {w::button6, "-width", "22"},             {w::r_button4, "-text", "男"},         {w::r_button5, "-text", "女"},
+      {w::r_button5, "-value", "1"},            {w::r_button4, "-selectcolor", "#222220"},
+      {w::check_box1, "-text", "自動変換・自動再生"}, {w::check_box1, "-state", "disabled"},
+      {w::check_box2, "-text", "差分のみ変換"},  {w::check_box2, "-state", "active"},
+      {w::check_box3, "-text", "常に前面に表示"}, {w::check_box3, "-activebackground", "#565a5d"},
+      {".pad1", "-text", "1\n(q)"},             {".pad8", "-text", "8\n(f)"},          {".pad1", "-width", "7"},
+      {".pad1", "-background", "#222220"},      {".pad1", "-activebackground", "#7dc8ff"},
+      {w::label1, "-text", "音声選択"},          {w::label2, "-text", "モード切替"},     {w::label3, "-text", "パッド"},
+      {w::box, "-background", "#222220"},       {w::box, "-foreground", "#7dc8ff"},    {w::box_s, "-width", "27"},
+      {w::canvas, "-background", "#565a5d"},
+  };
+  for (const auto& o : options) EXPECT_EQ(option(o.path, o.name), o.value) << o.path << " " << o.name;
+  EXPECT_EQ(tcl(".canvas coords [lindex [.canvas find all] 2]"), "15.0 190.0 185.0 485.0");
+  EXPECT_EQ(tcl(".canvas itemcget 1 -outline"), "#eee5d9");
+
+  EXPECT_EQ(app->tk().get_var("var"), "0") << "男 shows as selected";
+  EXPECT_EQ(app->state().var_num.load(), kVoiceUnset);
+}
+
+TEST_F(WindowTest, ChoosingAFileRecordsItAndACancelClearsIt) {
+  write_bytes(dir / "in put.txt", "かな");
+  write_bytes(dir / "before_text.txt", "old");
+  choose((dir / "in put.txt").string());
+  EXPECT_EQ(tcl(".box_s get"), (dir / "in put.txt").string());
+  EXPECT_EQ(option(w::check_box1, "-state"), "active");
+  EXPECT_EQ(app->state().target_dir.get(), dir.path().string());
+  EXPECT_EQ(app->state().target_file.get(), "in put.txt");
+  EXPECT_FALSE(fs::exists(dir / "before_text.txt"));
+
+  write_bytes(dir / "before_text.txt", "old");
+  choose((dir / "in put.txt").string());  // the same file again
+  EXPECT_FALSE(fs::exists(dir / "before_text.txt"));
+
+  write_bytes(dir / "before_text.txt", "old");
+  choose("");  // cancelled
+  EXPECT_EQ(tcl(".box_s get"), "");
+  EXPECT_EQ(app->state().iniFile.get(), "");
+  EXPECT_EQ(app->state().target_dir.get(), "");
+  EXPECT_EQ(app->state().target_file.get(), "");
+  EXPECT_EQ(option(w::check_box1, "-state"), "disabled");
+  EXPECT_FALSE(fs::exists(dir / "before_text.txt"));
+}
+
+TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
+  tcl(std::string(w::box) + " insert end {typed by the user}");
+  tcl(".box_s insert 0 /typed/path.txt");
+  tcl(std::string(w::button1) + " invoke");  // no file chosen: the path field is not read
+  settle();
+  EXPECT_EQ(pane(), no_file_error() + help_text() + "typed by the user");
+
+  write_bytes(dir / "in.txt", "わたしは\nがっこうへ");
+  choose((dir / "in.txt").string());
+  tcl(std::string(w::button1) + " invoke");
+  settle();
+  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
+  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
+  EXPECT_EQ(pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
+                        result_block(ResultKind::hiragana, hiragana) + no_file_error() + help_text() + "typed by the user");
+  EXPECT_EQ(read_bytes(dir / "save" / "sound.mp3"), test::TtsServer::body(1, "와타시와\u3000\u3000갓코우에"));
+  EXPECT_EQ(server->requests().at(0).path, "/translate_tts") << "before any radio click the Google engine speaks";
+  EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
+}
+
+TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
+  write_bytes(dir / "in.txt", "かな");
+  choose((dir / "in.txt").string());
+  for (const auto& [radio, path] : {std::pair{w::r_button5, "/api/nvoice"}, std::pair{w::r_button4, "/translate_tts"}}) {
+    tcl(std::string(radio) + " invoke");
+    tcl(std::string(w::button1) + " invoke");
+    settle();
+    ASSERT_FALSE(server->requests().empty());
+    EXPECT_EQ(server->requests().back().path, path);
+  }
+  EXPECT_EQ(app->state().var_num.load(), 0);
+}
+
+TEST_F(WindowTest, RequestsDuringAJobWaitOnceAndNeverRunInParallel) {
+  restart_server(R"({"delay_ms": 400})");
+  write_bytes(dir / "in.txt", "かな");
+  choose((dir / "in.txt").string());
+  for (int i = 0; i < 5; ++i) tcl(std::string(w::button1) + " invoke");
+  settle();
+  const std::string one_job = speech_notice() + generating_banner() + result_block(ResultKind::hangul, "카나") +
+                              result_block(ResultKind::hiragana, "かな");
+  EXPECT_EQ(pane(), one_job + one_job + help_text());
+  EXPECT_EQ(server->requests().size(), 2u);
+}
+
+TEST_F(WindowTest, PlayButtonWithoutASoundShowsItsErrorBlock) {
+  tcl(std::string(w::button2) + " invoke");
+  tcl("update");
+  EXPECT_EQ(pane(), no_sound_error_block() + help_text());
+}
+
+TEST_F(WindowTest, ClosingEndsQuicklyEvenWhileAJobWaitsOnTheNetwork) {
+  restart_server(R"({"silent": [1]})");
+  write_bytes(dir / "in.txt", "かな");
+  choose((dir / "in.txt").string());
+  tcl(std::string(w::button1) + " invoke");
+  while (server->requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  tcl("after 100 {destroy .}");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(app->run());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"카나"});
+}
+
+}  // namespace
+}  // namespace tavelio
