@@ -1,0 +1,163 @@
+// The real program, started from a copy of build/dist/, driven through
+// Tk's send as a user would drive it: what the pane shows, what the
+// program prints, what lands in save/.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/help_text.h"
+#include "app/tk_interp.h"
+#include "convert/messages.h"
+#include "convert/speech_stage.h"
+#include "tests/support/dist_copy.h"
+#include "tests/support/docx_fixtures.h"
+#include "tests/support/fake_launcher.h"
+#include "tests/support/process.h"
+#include "tests/support/tts_server.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class RunningProgram {
+ public:
+  RunningProgram(const test::DistCopy& app, const std::map<std::string, std::string>& env) : out_(app.dir() / "stdout.txt") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      std::freopen(out_.c_str(), "w", stdout);
+      execl(app.program().c_str(), app.program().c_str(), nullptr);
+      _exit(127);
+    }
+  }
+  ~RunningProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // Waits for the program to end; its exit status, or -1.
+  int wait_exit(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+  }
+  std::string printed() const { return test::read_bytes(out_); }
+
+ private:
+  fs::path out_;
+  pid_t pid_ = -1;
+};
+
+// Our own Tk application on the same display, to talk to the program.
+class Remote {
+ public:
+  explicit Remote(pid_t pid) : tk_("tavelio-test") {
+    tk_.eval("wm withdraw .");
+    for (int i = 0; i < 250 && name_.empty(); ++i) {
+      for (const std::string& name : list(tk_.eval("winfo interps"))) {
+        try {
+          if (name.starts_with("tavelio") && tk_.call({"send", name, "pid"}) == std::to_string(pid)) name_ = name;
+        } catch (const TkError&) {
+        }
+      }
+      if (name_.empty()) std::this_thread::sleep_for(40ms);
+    }
+    if (name_.empty()) throw std::runtime_error("the program's window did not appear");
+  }
+  std::string send(const std::string& script) { return tk_.call({"send", name_, script}); }
+  std::string pane() { return send(".frame.box get 1.0 end-1c"); }
+  // Polls until the pane shows `text` at its top.
+  bool wait_for_top(const std::string& text, std::chrono::seconds limit = 60s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (pane().starts_with(text)) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::string> list(const std::string& tcl_list) {
+    std::vector<std::string> out;
+    const std::string n = tk_.call({"llength", tcl_list});
+    for (int i = 0; i < std::stoi(n); ++i) out.push_back(tk_.call({"lindex", tcl_list, std::to_string(i)}));
+    return out;
+  }
+  TkInterp tk_;
+  std::string name_;
+};
+
+TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
+  test::DistCopy app;
+  test::TtsServer server;
+  test::FakeLauncher launcher;
+  auto env = server.env();
+  env["PATH"] = launcher.path_variable();
+  const fs::path input = app.dir() / "my text.txt";
+  test::write_bytes(input, "わたしは\nがっこうへ");
+
+  RunningProgram program(app, env);
+  Remote window(program.pid());
+  EXPECT_EQ(window.send("wm title ."), "Tavelio v2.1");
+  EXPECT_EQ(window.pane(), help_text());
+
+  window.send(".button1 invoke");  // nothing chosen yet
+  ASSERT_TRUE(window.wait_for_top(no_file_error()));
+
+  // The user types into the pane; the text stays below new messages.
+  window.send("focus -force .frame.box; .frame.box mark set insert end; update; event generate .frame.box <KeyPress> -keysym z; update");
+  EXPECT_TRUE(window.pane().ends_with("z"));
+
+  window.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
+  window.send(".button3 invoke");
+  EXPECT_EQ(window.send(".box_s get"), input.string());
+  window.send(".button1 invoke");
+  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
+  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
+  ASSERT_TRUE(window.wait_for_top(speech_notice()));
+  EXPECT_EQ(window.pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
+                               result_block(ResultKind::hiragana, hiragana) + no_file_error() + help_text() + "z");
+
+  window.send(".button2 invoke");
+  EXPECT_EQ(launcher.calls(), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
+
+  // A picture of the window for a person to look at, newest messages in view.
+  window.send(".frame.box see 1.0; update");
+  const fs::path shots = fs::path(TAVELIO_DIST_DIR).parent_path() / "screenshots";
+  fs::create_directories(shots);
+  test::run_process({"/usr/bin/import", "-window", "root", (shots / "main_window.png").string()});
+
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0);
+  EXPECT_EQ(program.printed(), "initial file: \ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{hiragana});
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
+}
+
+TEST(EndToEnd, MissingIconStartsWithoutIcon) {
+  test::DistCopy app;
+  fs::remove(app.dir() / "icon.ico");
+  RunningProgram program(app, {});
+  Remote window(program.pid());
+  EXPECT_EQ(window.send("lsearch [image names] tavelio_icon"), "-1");
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0);
+}
+
+}  // namespace
+}  // namespace tavelio
