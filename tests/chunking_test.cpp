@@ -8,15 +8,12 @@
 #include "quorvane/tokenizer/tokenizer_cases.h"
 #include "quorvane/tts.h"
 #include "quorvane/utils.h"
+#include "tests/support/recording_pane.h"
 
 namespace quorvane {
 namespace {
 
-std::string rep(std::string_view s, int n) {
-  std::string out;
-  while (n-- > 0) out += s;
-  return out;
-}
+using tavelio::test::repeat;
 
 std::vector<std::string> chunk(const std::string& text) {
   return tokenize(text, default_pre_processor_funcs(), default_tokenizer_func());
@@ -44,9 +41,9 @@ TEST(Chunking, WorkedExamples) {
                   "3.50, no more; see the well-\nknown office."),
             (std::vector<std::string>{"Note", "the train leaves at 10:45", "e.g. before noon", "The U.S. team", "our team",
                                       "won!", "Tickets cost 3.50", "no more", "see the wellknown office."}));
-  EXPECT_EQ(lengths(chunk(rep("가", 250))), (std::vector<std::size_t>{100, 100, 50}));
-  EXPECT_EQ(lengths(chunk(rep("가", 95) + " " + rep("나", 20) + "。" + rep("다", 10))), (std::vector<std::size_t>{95, 20, 10}));
-  EXPECT_EQ(lengths(chunk(rep("가", 100) + " " + rep("나", 5))), (std::vector<std::size_t>{100, 5}));
+  EXPECT_EQ(lengths(chunk(repeat("가", 250))), (std::vector<std::size_t>{100, 100, 50}));
+  EXPECT_EQ(lengths(chunk(repeat("가", 95) + " " + repeat("나", 20) + "。" + repeat("다", 10))), (std::vector<std::size_t>{95, 20, 10}));
+  EXPECT_EQ(lengths(chunk(repeat("가", 100) + " " + repeat("나", 5))), (std::vector<std::size_t>{100, 5}));
 }
 
 TEST(Chunking, EdgeCases) {
@@ -59,12 +56,12 @@ TEST(Chunking, EdgeCases) {
       {"only strip-set characters", " \t\n" + kSp + "\u00A0\u2028", {}},
       {"only punctuation, short path", "!!!", {}},
       {"only Japanese punctuation", "。、", {}},
-      {"only punctuation, split path", rep("。", 101), {}},
-      {"exactly 100", rep("가", 100), {100}},
-      {"101 goes through the split and is cut hard", rep("가", 101), {100, 1}},
-      {"a token of ideographic spaces survives empty", rep("가", 60) + "。" + kSp + "。" + rep("나", 60), {60, 0, 60}},
-      {"two spaces straddling a cut", rep("가", 99) + "  " + rep("나", 120), {99, 0, 100, 20}},
-      {"99 with two tone marks takes the split path", rep("가", 48) + "!" + rep("나", 49) + "!", {49, 50}},
+      {"only punctuation, split path", repeat("。", 101), {}},
+      {"exactly 100", repeat("가", 100), {100}},
+      {"101 goes through the split and is cut hard", repeat("가", 101), {100, 1}},
+      {"a token of ideographic spaces survives empty", repeat("가", 60) + "。" + kSp + "。" + repeat("나", 60), {60, 0, 60}},
+      {"two spaces straddling a cut", repeat("가", 99) + "  " + repeat("나", 120), {99, 0, 100, 20}},
+      {"99 with two tone marks takes the split path", repeat("가", 48) + "!" + repeat("나", 49) + "!", {49, 50}},
   };
   for (const auto& c : cases) EXPECT_EQ(lengths(chunk(c.text)), c.part_lengths) << c.what;
 }

@@ -7,6 +7,7 @@
 #include "convert/messages.h"
 #include "platform/docx_document.h"
 #include "tests/support/docx_fixtures.h"
+#include "tests/support/recording_pane.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavelio {
@@ -16,11 +17,7 @@ namespace fs = std::filesystem;
 using test::read_bytes;
 using test::write_bytes;
 
-class RecordingPane : public MessageSink {
- public:
-  void insert_top(std::string block) override { blocks.push_back(std::move(block)); }
-  std::vector<std::string> blocks;
-};
+using test::RecordingPane;
 
 // Captures what a DiagnosticLines writes.
 class CapturedStream {

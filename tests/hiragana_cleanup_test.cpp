@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/recording_pane.h"
+
 namespace tavelio {
 namespace {
 
-std::string repeat(std::string_view s, int n) {
-  std::string out;
-  while (n-- > 0) out += s;
-  return out;
-}
+using test::repeat;
 
 TEST(HiraganaCleanup, Examples) {
   struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_launcher.h"
+#include "tests/support/recording_pane.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 
@@ -13,11 +14,7 @@ namespace fs = std::filesystem;
 using test::read_bytes;
 using test::write_bytes;
 
-class RecordingPane : public MessageSink {
- public:
-  void insert_top(std::string block) override { blocks.push_back(std::move(block)); }
-  std::vector<std::string> blocks;
-};
+using test::RecordingPane;
 
 class SpeechStageTest : public ::testing::Test {
  protected:
