@@ -13,8 +13,8 @@ namespace {
 
 std::string ten_part_text() {
   std::string text;
-  for (int i = 0; i < 10; ++i) text += "문장" + std::to_string(i) + "입니다。";
-  return text + std::string(70, ' ');  // past 100 characters, so it is split
+  for (int i = 0; i < 10; ++i) text += "이것은 " + std::to_string(i) + "번째 문장입니다。";
+  return text;  // 150 characters: split at each 。
 }
 
 void BM_NaverTenParts_50msServerDelay(benchmark::State& state) {

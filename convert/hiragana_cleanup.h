@@ -20,8 +20,14 @@ inline constexpr Replacement kHiraganaCleanup[] = {
     {"。。。", "。"},       {"\n", ""},             {"。", "。\u3000"}, {"を", "を\u3000"},
 };
 
-// The hiragana text of a reading list (one reading per "\n"-ended line).
+// The hiragana text of a reading list (one reading per "\n"-ended line):
+// the nine replacements in one pass, with the result of applying them one
+// after another (tests check the two against each other).
 std::string clean_up_hiragana(std::string_view reading_list);
+
+// The table's definition, literally: each replacement over the whole text in
+// turn. Slow; the reference for clean_up_hiragana.
+std::string clean_up_hiragana_row_by_row(std::string_view reading_list);
 
 // One line: every "\n" replaced by U+3000.
 std::string fold_newlines(std::string_view text);

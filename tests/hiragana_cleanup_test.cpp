@@ -30,13 +30,35 @@ TEST(HiraganaCleanup, Examples) {
       {"、\n、\n", "、、", "marks of two readings are not merged"},
       {"", "", "empty"},
   };
-  for (const auto& c : cases) EXPECT_EQ(clean_up_hiragana(c.reading_list), c.hiragana) << c.shows;
+  for (const auto& c : cases) {
+    EXPECT_EQ(clean_up_hiragana(c.reading_list), c.hiragana) << c.shows;
+    EXPECT_EQ(clean_up_hiragana_row_by_row(c.reading_list), c.hiragana) << c.shows << " (row by row)";
+  }
 }
 
 TEST(HiraganaCleanup, FoldingTurnsEveryBreakIntoAnIdeographicSpace) {
   EXPECT_EQ(fold_newlines("a\nb\nc"), "a\u3000b\u3000c");
   EXPECT_EQ(fold_newlines("a\n"), "a\u3000");
   EXPECT_EQ(fold_newlines("a\n\nb"), "a\u3000\u3000b");
+}
+
+}  // namespace
+}  // namespace tavelio
+
+#include <random>
+
+namespace tavelio {
+namespace {
+
+TEST(HiraganaCleanup, OnePassEqualsRowByRowOnRandomTexts) {
+  const std::vector<std::string> alphabet = {"は", "へ", "\n", "\n", "、", "、", "、", "。", "。", "。", "を", "あ", "\u3000", "a"};
+  std::mt19937 rng(316);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 30);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = length(rng); n > 0; --n) text += alphabet[pick(rng)];
+    ASSERT_EQ(clean_up_hiragana(text), clean_up_hiragana_row_by_row(text)) << "input: " << text;
+  }
 }
 
 }  // namespace
