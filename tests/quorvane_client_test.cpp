@@ -31,8 +31,8 @@ std::string error_of(F f) {
 
 std::string ten_part_text() {
   std::string text;
-  for (int i = 0; i < 10; ++i) text += "파트" + std::to_string(i) + "。";
-  return text + std::string(60, ' ') + std::string(40, 'x');  // past 100 characters, so it is split
+  for (int i = 0; i < 10; ++i) text += "이것은 " + std::to_string(i) + "번째 문장입니다。";
+  return text;  // 150 characters: split at each 。
 }
 
 TEST(QuorvaneConstruction, ChecksInOrderWithTheSpecifiedMessages) {
@@ -105,7 +105,7 @@ TEST_F(QuorvaneServerTest, TextPartsArriveInOrderOverOneConnection) {
   const std::string path = (dir / "sound.mp3").string();
   Quorvane q(ten_part_text());
   const auto parts = q._tokenize(q.text);
-  ASSERT_EQ(parts.size(), 11u);
+  ASSERT_EQ(parts.size(), 10u);
   q.save(path);
   const auto requests = server->requests();
   ASSERT_EQ(requests.size(), parts.size());
@@ -173,6 +173,14 @@ TEST_F(QuorvaneServerTest, NoResponseIsAFailedConnection) {
       << "a certificate from an untrusted CA must fail";
 
   server->apply_env();
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
+  setenv("https_proxy", "http://127.0.0.1:1", 1);  // the proxy setting is read for every GET
+  EXPECT_EQ(error_of<QuorvaneError>([&] { Quorvane("가").write_to_fp(out); }), "Failed to connect. Probable cause: Unknown");
+  unsetenv("https_proxy");
+  Quorvane("가").write_to_fp(out);
+  EXPECT_EQ(server->requests().size(), 2u);
+
   const std::string host = server->host();
   server.reset();  // nothing listens there any more
   EXPECT_EQ(error_of<QuorvaneError>([&] { Quorvane("가").write_to_fp(out); }), "Failed to connect. Probable cause: Unknown");
