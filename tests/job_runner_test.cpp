@@ -1,0 +1,96 @@
+#include "app/job_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "app/gui_thread.h"
+#include "app/tk_interp.h"
+
+namespace tavelio {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
+  std::atomic<int> running{0}, most{0}, runs{0};
+  std::atomic<bool> release{false};
+  JobRunner runner([&] {
+    const int now = ++running;
+    most = std::max(most.load(), now);
+    while (!release) std::this_thread::sleep_for(1ms);
+    ++runs;
+    --running;
+  });
+  runner.request();
+  std::vector<std::thread> requesters;
+  for (int t = 0; t < 4; ++t)
+    requesters.emplace_back([&] {
+      for (int i = 0; i < 25; ++i) runner.request();
+    });
+  for (auto& t : requesters) t.join();
+  release = true;
+  runner.wait_idle();
+  EXPECT_EQ(runs.load(), 2) << "the running job, then one for all the requests that came meanwhile";
+  EXPECT_EQ(most.load(), 1);
+
+  runner.request();  // idle again: a new request starts a new job
+  runner.wait_idle();
+  EXPECT_EQ(runs.load(), 3);
+}
+
+TEST(JobRunner, StopWaitsOnlyForItsGraceAndDropsTheWaitingRequest) {
+  std::atomic<bool> release{false};
+  std::atomic<int> runs{0};
+  JobRunner runner([&] {
+    while (!release) std::this_thread::sleep_for(1ms);
+    ++runs;
+  });
+  runner.request();
+  runner.request();  // waits behind the first
+  EXPECT_FALSE(runner.stop(50ms));
+  release = true;
+  EXPECT_TRUE(runner.stop(10s));
+  EXPECT_EQ(runs.load(), 1);
+  runner.request();  // ignored once stopped
+  runner.wait_idle();
+  EXPECT_EQ(runs.load(), 1);
+}
+
+TEST(GuiThread, WorkFromOtherThreadsRunsOnTheGuiThreadInPostedOrder) {
+  TkInterp tk("tavelio-test");
+  GuiThread gui;
+  const auto gui_id = std::this_thread::get_id();
+  std::vector<int> seen;  // touched on the GUI thread only
+  bool all_on_gui = true;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 3; ++t)
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i)
+        gui.post([&, t, i] {
+          all_on_gui = all_on_gui && std::this_thread::get_id() == gui_id;
+          seen.push_back(t * 1000 + i);
+        });
+    });
+  for (auto& p : posters) p.join();
+  tk.eval("update");
+  ASSERT_EQ(seen.size(), 300u);
+  EXPECT_TRUE(all_on_gui);
+  for (int t = 0; t < 3; ++t) {
+    int last = -1;
+    for (int v : seen)
+      if (v / 1000 == t) {
+        EXPECT_GT(v % 1000, last);
+        last = v % 1000;
+      }
+  }
+  gui.close();
+  gui.post([&] { seen.clear(); });  // dropped after close
+  tk.eval("update");
+  EXPECT_EQ(seen.size(), 300u);
+}
+
+}  // namespace
+}  // namespace tavelio
