@@ -123,10 +123,13 @@ std::size_t DocxDocument::paragraph_count() const { return body_paragraphs().siz
 std::string DocxDocument::paragraph_text(std::size_t index) const {
   const auto paragraphs = body_paragraphs();
   if (index >= paragraphs.size()) throw DocxError("no paragraph " + std::to_string(index));
+  return visible_text(paragraphs[index]);
+}
+
+std::string DocxDocument::visible_text(const pugi::xml_node& root) const {
   std::string text;
   // Walk the paragraph's subtree in document order without recursion, so a
   // deeply nested file costs heap, not stack.
-  const pugi::xml_node root = paragraphs[index];
   pugi::xml_node node = root.first_child();
   while (node && node != root) {
     bool descend = false;
@@ -156,8 +159,7 @@ std::string DocxDocument::paragraph_text(std::size_t index) const {
 
 std::vector<std::string> DocxDocument::paragraph_texts() const {
   std::vector<std::string> out;
-  const std::size_t n = paragraph_count();
-  for (std::size_t i = 0; i < n; ++i) out.push_back(paragraph_text(i));
+  for (const pugi::xml_node& p : body_paragraphs()) out.push_back(visible_text(p));
   return out;
 }
 

@@ -69,6 +69,7 @@ class DocxDocument {
   };
   DocxDocument();
   std::vector<pugi::xml_node> body_paragraphs() const;
+  std::string visible_text(const pugi::xml_node& paragraph) const;
   std::string qualified(std::string_view local) const;
 
   std::vector<Part> parts_;  // every part of the package, in archive order
