@@ -68,6 +68,15 @@ void write_stdout(std::string_view bytes) {
   std::fflush(stdout);
 }
 
+// The program's own files, with the save directory made when missing (as the
+// window's start-up does).
+WorkFiles application_files() {
+  WorkFiles files{application_directory()};
+  if (!make_new_dir(files.app_dir, "save"))
+    std::fprintf(stderr, "tavelio: cannot make %s\n", files.save_dir().c_str());
+  return files;
+}
+
 // The message pane, printed: each block as it would read in the pane.
 class PrintedPane : public MessageSink {
  public:
@@ -112,9 +121,7 @@ int cli_convert(const std::vector<std::string_view>& args) {
   if (file.empty()) return usage_error("convert takes one FILE");
   if (voice != "google" && voice != "naver" && voice != "none") return usage_error("convert: --voice is google, naver or none");
 
-  WorkFiles files{application_directory()};
-  if (!make_new_dir(files.app_dir, "save"))
-    std::fprintf(stderr, "tavelio: cannot make %s\n", files.save_dir().c_str());
+  const WorkFiles files = application_files();
   SharedState state;
   state.iniFile.set(std::string(file));
   if (voice == "naver") state.var_num = kVoiceNaver;
@@ -152,11 +159,7 @@ int cli_speak(const std::vector<std::string_view>& args) {
   const auto text = read_utf8_stdin();
   if (!text) return 1;
   try {
-    if (out.empty()) {
-      const WorkFiles files{application_directory()};
-      make_new_dir(files.app_dir, "save");
-      out = files.sound_mp3().string();
-    }
+    if (out.empty()) out = application_files().sound_mp3().string();
     const auto engine = voice == "naver" ? make_naver_engine(*text) : make_google_engine(*text);
     engine->save(out);
   } catch (const std::exception& e) {

@@ -27,10 +27,8 @@ std::string service_host(std::string_view tld) {
 
 std::string translate_base(std::string_view tld) { return "https://" + service_host(tld) + "/api/nvoice"; }
 
-std::string percent_encode(std::string_view text) { return tavelio::percent_encode(text); }
-
 std::string translate_endpoint(std::string_view text, std::string_view speaker, int speed, std::string_view tld) {
-  return translate_base(tld) + "?service=dictionary&speech_fmt=mp3&text=" + percent_encode(text) +
+  return translate_base(tld) + "?service=dictionary&speech_fmt=mp3&text=" + tavelio::percent_encode(text) +
          "&speaker=" + std::string(speaker) + "&speed=" + std::to_string(speed);
 }
 

@@ -29,9 +29,6 @@ std::string translate_base(std::string_view tld = "com");
 std::string translate_endpoint(std::string_view text, std::string_view speaker = "kyuri", int speed = 0,
                                std::string_view tld = "com");
 
-// UTF-8 bytes of `text`, unreserved ASCII as is, everything else %XX.
-std::string percent_encode(std::string_view text);
-
 // The speaker for a language and gender. Throws std::invalid_argument for a
 // language without speakers; warns and takes the first speaker for a
 // missing gender.

@@ -48,20 +48,19 @@ int parse_speed(const SpeedArg& speed) {
 }
 
 std::string checked_lang(const std::string& lang, const std::string& tld, bool lang_check) {
-  if (lang_check) {
-    try {
-      const LanguageMap langs = tts_langs(tld);
-      const std::string code = lower(lang);
-      const bool known = std::any_of(langs.begin(), langs.end(), [&](const auto& entry) { return entry.first == code; });
-      if (!known) throw std::invalid_argument("Language not supported: " + lang);
-    } catch (const std::invalid_argument&) {
-      throw;
-    } catch (const std::runtime_error& e) {
-      tts_logger().debug(e.what());
-      tts_logger().warning(e.what());
-    }
+  const std::string code = lower(lang);
+  if (!lang_check) return code;
+  LanguageMap langs;
+  try {
+    langs = tts_langs(tld);
+  } catch (const std::runtime_error& e) {
+    tts_logger().debug(e.what());
+    tts_logger().warning(e.what());
+    return code;  // no list: go on without the test
   }
-  return lower(lang);
+  const bool known = std::any_of(langs.begin(), langs.end(), [&](const auto& entry) { return entry.first == code; });
+  if (!known) throw std::invalid_argument("Language not supported: " + lang);
+  return code;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/https_client.h"
+#include "platform/url_encoding.h"
 #include "quorvane/constants.h"
 #include "quorvane/logging.h"
 #include "quorvane/tts.h"
@@ -65,6 +66,7 @@ TEST(QuorvaneConstruction, MissingGenderWarnsAndTakesTheFirstSpeaker) {
 
 TEST(QuorvaneAddresses, PercentEncodingAndQuery) {
   setenv("TAVELIO_NAVER_HOST", "", 1);
+  using tavelio::percent_encode;
   EXPECT_EQ(percent_encode("안녕 하세요?"), "%EC%95%88%EB%85%95%20%ED%95%98%EC%84%B8%EC%9A%94%3F");
   EXPECT_EQ(percent_encode("A&B #1+2%"), "A%26B%20%231%2B2%25");
   EXPECT_EQ(percent_encode("-._~"), "-._~");

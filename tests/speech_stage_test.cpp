@@ -84,6 +84,16 @@ TEST_F(SpeechStageTest, WithoutAConnectionTheErrorBlockFollowsTheBanner) {
   EXPECT_EQ(state.var_btn1.load(), Trigger::stop);
 }
 
+TEST_F(SpeechStageTest, AnErrorAnswerShowsTheErrorBlockAndGoogleKeepsTheEarlierSound) {
+  server = std::make_unique<test::TtsServer>(R"({"status": {"2": 503}})");
+  server->apply_env();
+  write_bytes(files.sound_mp3(), "earlier sound");
+  speak("하나。둘。" + std::string(100, ' ') + "셋");  // three parts; the second fails
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
+  EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+  EXPECT_EQ(server->requests().size(), 2u) << "no part is fetched after a failed one";
+}
+
 TEST_F(SpeechStageTest, NothingToSpeak) {
   struct Case {
     const char* what;
