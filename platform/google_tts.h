@@ -2,7 +2,8 @@
 //
 // One HTTPS GET per text part, bodies concatenated in order, over one kept
 // -alive connection. The file is written only when every part arrived, so a
-// failure leaves an earlier file in place. The address is
+// failure leaves an earlier file in place. A part counts as arrived only
+// with status 2xx and a body that starts like MP3. The address is
 // https://translate.google.com/translate_tts, or TAVELIO_GOOGLE_TTS_URL.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavelio {
@@ -37,6 +39,9 @@ class GoogleTts {
   std::string lang_;
   std::vector<std::string> parts_;
 };
+
+// Whether a body starts as MP3 audio does: an ID3 tag or an MPEG frame sync.
+bool looks_like_mp3(std::string_view body);
 
 // The GET address of one text part.
 std::string google_tts_url(const std::string& part, const std::string& lang);

@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 
 namespace tavelio {
@@ -24,46 +26,79 @@ struct Transfer {
   HttpResponse response;
   std::size_t max_body = 0;
   bool too_large = false;
+  // A failure inside a callback; libcurl is told to stop, and get() rethrows
+  // it once curl_easy_perform has returned.
+  std::exception_ptr failure;
 };
+
+// Nothing may unwind through libcurl: `step` runs guarded, and a failure
+// makes the callback return `stop`, which fails the transfer.
+template <typename Result, typename Step>
+Result guarded(Transfer* t, Result stop, Step step) {
+  try {
+    return step();
+  } catch (...) {
+    t->failure = std::current_exception();
+    return stop;
+  }
+}
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
-  if (t->response.body.size() + n > t->max_body) {
-    t->too_large = true;
-    return 0;  // makes libcurl fail the transfer
-  }
-  t->response.body.append(data, n);
-  return n;
+  return guarded(t, std::size_t{0}, [&]() -> std::size_t {
+    const std::size_t n = size * count;
+    if (t->response.body.size() + n > t->max_body) {
+      t->too_large = true;
+      return 0;  // makes libcurl fail the transfer
+    }
+    t->response.body.append(data, n);
+    return n;
+  });
 }
 
 // Keeps the reason phrase of the last status line (redirects send several).
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
-  std::string_view line(data, n);
-  if (line.starts_with("HTTP/")) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-    const auto first = line.find(' ');
-    const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-    t->response.reason = second == std::string_view::npos ? "" : std::string(line.substr(second + 1));
-  }
-  return n;
+  return guarded(t, std::size_t{0}, [&]() -> std::size_t {
+    const std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+      const auto first = line.find(' ');
+      const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+      t->response.reason = second == std::string_view::npos ? "" : std::string(line.substr(second + 1));
+    }
+    return n;
+  });
 }
 
-int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_aborted.load() ? 1 : 0; }
+int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept { return g_aborted.load() ? 1 : 0; }
+
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
 struct HttpsSession::Impl {
   CURL* curl = nullptr;
   HttpsOptions options;
+  Clock::time_point deadline;  // of the whole session
   char error[CURL_ERROR_SIZE] = {};
+
+  // The time the next GET may take: its own limit, or what is left of the
+  // session's. Throws when nothing is left.
+  std::chrono::milliseconds request_time() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+      throw HttpError("gave up: the requests took longer than " + std::to_string(options.session_limit.count()) +
+                      " seconds in all");
+    return std::min<std::chrono::milliseconds>(options.request_limit, left);
+  }
 };
 
 HttpsSession::HttpsSession(HttpsOptions options) : impl_(std::make_unique<Impl>()) {
   global_init();
   impl_->options = options;
+  impl_->deadline = Clock::now() + options.session_limit;
   impl_->curl = curl_easy_init();
   if (impl_->curl == nullptr) throw HttpError("cannot start an HTTPS session");
 }
@@ -72,6 +107,7 @@ HttpsSession::~HttpsSession() { curl_easy_cleanup(impl_->curl); }
 
 HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHeader>& headers) {
   if (g_aborted.load()) throw HttpError("aborted: the window is closing");
+  const auto time_limit = impl_->request_time();
   CURL* curl = impl_->curl;
   curl_easy_reset(curl);  // keeps the open connection, clears the last request's options
 
@@ -100,8 +136,9 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
     curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(impl_->options.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(impl_->options.stall_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, impl_->options.min_bytes_per_second);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(impl_->options.rate_window.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
@@ -111,6 +148,7 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, impl_->error);
 
   const CURLcode rc = curl_easy_perform(curl);
+  if (transfer.failure) std::rethrow_exception(transfer.failure);
   if (rc != CURLE_OK) {
     std::string text = impl_->error[0] != '\0' ? impl_->error : curl_easy_strerror(rc);
     if (transfer.too_large) text = "response body larger than " + std::to_string(transfer.max_body) + " bytes";

@@ -2,8 +2,9 @@
 // honoured, one connection kept alive across the GETs of a session.
 //
 // Verification uses the system's trusted certificates, or the CA bundle
-// named by the environment variable CURL_CA_BUNDLE. A dead or silent peer
-// cannot hang a caller: connecting and receiving have time limits.
+// named by the environment variable CURL_CA_BUNDLE. A dead, silent or
+// trickling peer cannot hang a caller: connecting, the transfer rate, each
+// request and the whole session have time limits.
 #pragma once
 
 #include <chrono>
@@ -34,7 +35,12 @@ struct HttpResponse {
 
 struct HttpsOptions {
   std::chrono::seconds connect_timeout{30};
-  std::chrono::seconds stall_timeout{30};  // abort when no byte arrives for this long
+  // A transfer slower than min_bytes_per_second on average over rate_window
+  // fails; so does one that receives nothing for that long.
+  std::chrono::seconds rate_window{30};
+  long min_bytes_per_second = 1024;
+  std::chrono::seconds request_limit{60};   // one GET, connecting included
+  std::chrono::seconds session_limit{300};  // all GETs of the session together
   std::size_t max_body_bytes = 64u << 20;
 };
 
@@ -48,7 +54,8 @@ class HttpsSession {
   ~HttpsSession();
 
   // Sends one GET with `headers` (in order) and returns the response,
-  // whatever its status. Throws HttpError when there is none.
+  // whatever its status. Throws HttpError when there is none, including when
+  // a time limit of the options ran out.
   HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers);
 
  private:

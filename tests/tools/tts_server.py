@@ -12,6 +12,8 @@ Behaviour, per the JSON file --config (every key optional):
   "delay_ms":     50           wait this long before each answer
   "close_mid_body": [2]        send half of request 2's body, then close
   "silent":       [1]          send nothing at all for request 1 (hold the connection)
+  "trickle_ms":   {"1": 330}   send request 1's body one byte at a time, this long apart
+  "body":         {"2": "<html>"}  answer request 2 with this text as its body ("" for none)
 """
 import argparse
 import http.server
@@ -99,6 +101,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(delay / 1000.0)
         status = int(config.get("status", {}).get(str(number), 200 if url.path in PATHS else 404))
         body = b"\xff\xfb\x90\x00" + ("[%d:%s]" % (number, text)).encode("utf-8")
+        if str(number) in config.get("body", {}):
+            body = config["body"][str(number)].encode("utf-8")
+        trickle = config.get("trickle_ms", {}).get(str(number))
+        if trickle:
+            body = body + b"\x00" * 2048  # long enough to take a while at that pace
         self.send_response(status)
         self.send_header("Content-Type", "audio/mpeg")
         self.send_header("Content-Length", str(len(body)))
@@ -108,6 +115,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if trickle:
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(trickle / 1000.0)
             return
         self.wfile.write(body)
 

@@ -1,0 +1,91 @@
+// The HTTPS client's time limits and the Google client's answer check,
+// against the loopback test server.
+#include <gtest/gtest.h>
+
+#include "platform/google_tts.h"
+#include "platform/https_client.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tts_server.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Small limits, so that a test waits seconds rather than minutes.
+HttpsOptions short_limits(std::chrono::seconds rate_window, std::chrono::seconds request, std::chrono::seconds session) {
+  HttpsOptions o;
+  o.connect_timeout = 5s;
+  o.rate_window = rate_window;
+  o.request_limit = request;
+  o.session_limit = session;
+  return o;
+}
+
+std::string url(const test::TtsServer& server, const std::string& text) {
+  return "https://" + server.host() + "/api/nvoice?text=" + text;
+}
+
+TEST(HttpsLimitsTest, SlowOrEndlessPeersFailWithinTheLimits) {
+  struct Case {
+    const char* what;
+    const char* config;
+    HttpsOptions options;
+    const char* message;  // part of the failure's text
+  } const cases[] = {
+      {"a body trickling one byte at a time", R"({"trickle_ms": {"1": 330}})", short_limits(2s, 60s, 60s), "slow"},
+      {"an answer later than the request limit", R"({"delay_ms": 5000})", short_limits(30s, 2s, 60s), "timed out"},
+  };
+  for (const Case& c : cases) {
+    test::TtsServer server(c.config);
+    server.apply_env();
+    HttpsSession session(c.options);
+    try {
+      session.get(url(server, "x"), {});
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const HttpError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+TEST(HttpsLimitsTest, TheSessionAsAWholeIsBounded) {
+  test::TtsServer server(R"({"delay_ms": 2500})");
+  server.apply_env();
+  HttpsSession session(short_limits(30s, 5s, 6s));
+  EXPECT_EQ(session.get(url(server, "a"), {}).status, 200);  // 2.5 s of the 6 s
+  EXPECT_EQ(session.get(url(server, "b"), {}).status, 200);  // 5 s
+  EXPECT_THROW(session.get(url(server, "c"), {}), HttpError);
+}
+
+TEST(GoogleAnswerCheckTest, OnlyMp3BodiesAreAccepted) {
+  struct Case {
+    const char* what;
+    const char* config;
+    bool saved;
+  } const cases[] = {
+      {"frame sync", "{}", true},
+      {"ID3 tag", R"({"body": {"1": "ID3\u0004rest"}})", true},
+      {"an HTML page with status 200", R"({"body": {"1": "<html><body>sign in</body></html>"}})", false},
+      {"an empty body with status 200", R"({"body": {"1": ""}})", false},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    test::TtsServer server(c.config);
+    server.apply_env();
+    const fs::path sound = dir / "sound.mp3";
+    test::write_bytes(sound, "earlier");
+    const GoogleTts tts("가", "ko", [](const std::string& t) { return std::vector<std::string>{t}; });
+    if (c.saved) {
+      EXPECT_NO_THROW(tts.save(sound)) << c.what;
+      EXPECT_NE(test::read_bytes(sound), "earlier") << c.what;
+    } else {
+      EXPECT_THROW(tts.save(sound), GoogleTtsError) << c.what;
+      EXPECT_EQ(test::read_bytes(sound), "earlier") << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavelio
