@@ -27,6 +27,8 @@ inline constexpr std::string_view kLineEnding = "\r\n";
 inline constexpr std::string_view kLineEnding = "\n";
 #endif
 
+// The whole file; throws FileError when it is missing, unreadable or not a
+// regular file (a FIFO or a device is never opened in a way that blocks).
 std::string read_file_bytes(const std::filesystem::path& path);
 
 // Reads a UTF-8 text file. CR LF, LF and a lone CR each become one "\n".

@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <cstdio>
 #include <memory>
+
+#include "platform/regular_file.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
@@ -21,12 +24,29 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using EntryFile = std::unique_ptr<zip_file_t, FileCloser>;
 using Source = std::unique_ptr<zip_source_t, SourceFreer>;
 
-std::string error_text(int code) {
+// Opens a regular file (never a FIFO or a device) as an archive.
+Archive open_archive(const fs::path& path) {
+  RegularFile file(path);
+  std::FILE* stream = ::fdopen(file.fd(), "rb");
+  if (stream == nullptr) throw ZipError("cannot read " + path.string());
+  file.release();  // the stream owns the descriptor now
   zip_error_t err;
-  zip_error_init_with_code(&err, code);
-  std::string text = zip_error_strerror(&err);
-  zip_error_fini(&err);
-  return text;
+  zip_error_init(&err);
+  zip_source_t* src = zip_source_filep_create(stream, 0, -1, &err);
+  if (src == nullptr) {
+    std::fclose(stream);
+    const std::string text = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    throw ZipError("cannot read " + path.string() + ": " + text);
+  }
+  Archive za(zip_open_from_source(src, ZIP_RDONLY, &err));
+  if (!za) {
+    zip_source_free(src);  // closes the stream
+    const std::string text = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    throw ZipError("not a readable zip archive: " + text);
+  }
+  return za;  // the archive owns the source, and the source the stream
 }
 
 // Reads one entry, refusing to unpack more than `cap` bytes whatever the
@@ -50,9 +70,7 @@ std::string read_entry(zip_t* za, zip_uint64_t index, const std::string& name, s
 }  // namespace
 
 std::vector<ZipEntry> read_zip(const fs::path& path, const ZipLimits& limits) {
-  int code = 0;
-  Archive za(zip_open(path.c_str(), ZIP_RDONLY, &code));
-  if (!za) throw ZipError("not a readable zip archive: " + error_text(code));
+  Archive za = open_archive(path);
   const zip_int64_t count = zip_get_num_entries(za.get(), 0);
   if (count < 0 || static_cast<std::size_t>(count) > limits.max_entries)
     throw ZipError("too many entries in the archive");

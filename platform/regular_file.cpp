@@ -1,0 +1,43 @@
+#include "platform/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/text_file.h"
+
+namespace tavelio {
+
+bool is_regular_file_at(const std::filesystem::path& path) {
+  struct stat st;
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+RegularFile::RegularFile(const std::filesystem::path& path) {
+  // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
+  // writer; it changes nothing for a regular file.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw FileError("cannot open " + path.string() + ": " + std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw FileError("not a regular file: " + path.string());
+  }
+  size_ = static_cast<std::uintmax_t>(st.st_size);
+}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int RegularFile::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+}  // namespace tavelio
