@@ -1,11 +1,20 @@
 #include "convert/messages.h"
 
+#include "platform/utf8.h"
+
 namespace tavelio {
 namespace {
 
 constexpr std::string_view kIdeographicSpace = "\u3000";
 
 std::string rule(int length) { return std::string(kIdeographicSpace) + std::string(static_cast<std::size_t>(length), '-') + "\n"; }
+
+// The first `limit` code points of well-formed UTF-8 (all of it when shorter).
+std::string_view first_code_points(std::string_view text, std::size_t limit) {
+  std::size_t pos = 0;
+  for (std::size_t n = 0; n < limit && pos < text.size(); ++n) next_code_point(text, pos);
+  return text.substr(0, pos);
+}
 
 }  // namespace
 
@@ -33,7 +42,14 @@ std::string result_block(ResultKind kind, std::string_view text) {
   block += '\n';
   block += rule(20);
   block += '\n';
-  block += text;
+  const std::string_view shown = first_code_points(text, kResultTextLimit);
+  block += shown;
+  if (shown.size() < text.size()) {
+    block += "\n";
+    block += kIdeographicSpace;
+    block += hiragana ? "……（長いため、ここまでを表示しています。全文はsave/hiragana.docxにあります。）"
+                      : "……（長いため、ここまでを表示しています。全文はsave/hangul.docxにあります。）";
+  }
   block += hiragana ? "\n\n\n" : "\n\n";
   return block;
 }

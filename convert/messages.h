@@ -1,6 +1,7 @@
 // The message formats of the message pane, and the messages of the pipeline.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,8 +18,16 @@ inline constexpr int kPlayRule = 34;
 std::string error_block(int rule_length, std::initializer_list<std::string_view> lines);
 
 enum class ResultKind { hiragana, hangul };
+
+// The most characters of a result text that a result block shows. Tk's text
+// widget lays a logical line out whole, and a folded text is one line: a
+// few hundred thousand characters of it would stall the window for seconds.
+inline constexpr std::size_t kResultTextLimit = 10000;
+
 // Result block: empty line, rule, title, rule, empty line, the text, then
-// three line breaks (hiragana) or two (Hangul).
+// three line breaks (hiragana) or two (Hangul). A text longer than
+// kResultTextLimit characters is cut there and followed by a line that
+// names the document holding the whole text.
 std::string result_block(ResultKind kind, std::string_view text);
 
 // The error blocks of the conversion job.
