@@ -42,13 +42,26 @@ int GuiThread::run_event(Tcl_Event* header, int) {
     run = !owner->closed_;
   }
   if (run) {
+    // Nothing may unwind into Tcl's event loop.
     try {
       (*work)();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "posted work failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "posted work failed with an exception of unknown type\n");
     }
   }
   return 1;  // handled: Tcl frees the event
+}
+
+int GuiThread::discard_own_event(Tcl_Event* header, void* owner) {
+  if (header->proc != &GuiThread::run_event) return 0;  // another's event: it stays queued
+  auto* event = reinterpret_cast<Event*>(header);
+  if (event->owner != owner) return 0;
+  delete event->work;
+  std::lock_guard lock(event->owner->mutex_);
+  --event->owner->pending_;
+  return 1;  // Tcl frees the event
 }
 
 void GuiThread::close() {
@@ -56,14 +69,9 @@ void GuiThread::close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
   }
-  // Let Tcl hand back what is queued; each event now only frees its work.
-  for (;;) {
-    {
-      std::lock_guard lock(mutex_);
-      if (pending_ == 0) break;
-    }
-    if (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS) == 0) break;
-  }
+  // Only our own events leave the queue; whatever else is queued (Tk's own
+  // events, other posters') is left for the event loop.
+  Tcl_DeleteEvents(&GuiThread::discard_own_event, this);
 }
 
 }  // namespace tavelio

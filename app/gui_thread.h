@@ -21,13 +21,15 @@ class GuiThread {
   // Queues `work` for the GUI thread; any thread. After close(), dropped.
   void post(std::function<void()> work);
 
-  // Stops taking work and discards what is queued; GUI thread only. Call it
-  // before the interpreter the work would touch goes away.
+  // Stops taking work and discards what it queued, running none of it and
+  // nothing else; GUI thread only. Call it before the interpreter the work
+  // would touch goes away.
   void close();
 
  private:
   struct Event;
   static int run_event(::Tcl_Event* event, int flags);
+  static int discard_own_event(::Tcl_Event* event, void* owner);
 
   void* thread_id_;  // Tcl_ThreadId
   std::mutex mutex_;

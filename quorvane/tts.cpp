@@ -150,9 +150,11 @@ detail::CheckedArguments check_arguments(const std::string& text, const std::str
 
 Quorvane::Quorvane(std::string text_, std::string lang_, std::string tld_, SpeedArg speed_, std::string gender,
                    bool lang_check_, std::vector<PreProcessorFunc> pre, TokenizerFunc tok)
+    // The target takes `pre` and `tok` by reference, so nothing is moved from
+    // them before check_arguments (evaluated in any order) has read them.
     : Quorvane(check_arguments(text_, lang_, tld_, speed_, gender, lang_check_, pre, tok), std::move(pre), std::move(tok)) {}
 
-Quorvane::Quorvane(detail::CheckedArguments&& c, std::vector<PreProcessorFunc> pre, TokenizerFunc tok)
+Quorvane::Quorvane(detail::CheckedArguments&& c, std::vector<PreProcessorFunc>&& pre, TokenizerFunc&& tok)
     : text(std::move(c.text)),
       tld(std::move(c.tld)),
       lang_check(c.lang_check),

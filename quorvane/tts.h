@@ -84,8 +84,8 @@ class Quorvane {
   std::vector<std::string> _tokenize(const std::string& text) const;
 
  private:
-  Quorvane(detail::CheckedArguments&& checked, std::vector<PreProcessorFunc> pre_processor_funcs,
-           TokenizerFunc tokenizer_func);
+  Quorvane(detail::CheckedArguments&& checked, std::vector<PreProcessorFunc>&& pre_processor_funcs,
+           TokenizerFunc&& tokenizer_func);
   void write_parts(std::ostream& fp, const std::string& output_name) const;
 
  public:

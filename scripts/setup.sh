@@ -10,7 +10,7 @@ PACKAGES="build-essential cmake pkg-config \
  libzip-dev libpugixml-dev libpcre2-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \
  python3 python3-docx openssl \
- xvfb xauth x11-utils imagemagick \
+ xvfb xauth x11-utils imagemagick xdg-utils \
  fonts-noto-cjk"
 
 missing=""

@@ -69,7 +69,7 @@ TEST(IcoFile, TakesTheLargestPictureAndPassesPngThrough) {
   EXPECT_EQ(p.width, 256);
   EXPECT_EQ(p.png, png);
 
-  const IcoPicture ours = best_ico_picture(read_file_bytes(std::string(TAVELIO_DIST_DIR) + "/icon.ico"));
+  const IcoPicture ours = best_ico_picture(read_file_bytes(std::string(TAVELIO_SOURCE_DIR) + "/icon.ico"));
   EXPECT_EQ(ours.width, 256);
 }
 

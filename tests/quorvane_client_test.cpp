@@ -211,6 +211,14 @@ TEST_F(QuorvaneServerTest, DebugLinesReachAnAttachedHandler) {
   for (const std::string& expected : std::vector<std::string>{"text: 가", "lang_check: True", "text_parts: 1", "status-0: 200",
                                      "part-0 written to " + path, "Saved to " + path})
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+  // The functions the client was made with, named before they were moved in.
+  const auto starts = [&](const std::string& prefix) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+  };
+  ASSERT_NE(starts("pre_processor_funcs: "), lines.end());
+  EXPECT_TRUE(starts("pre_processor_funcs: ")->starts_with("pre_processor_funcs: [<function ")) << *starts("pre_processor_funcs: ");
+  ASSERT_NE(starts("tokenizer_func: "), lines.end());
+  EXPECT_TRUE(starts("tokenizer_func: ")->starts_with("tokenizer_func: <bound method Tokenizer.run")) << *starts("tokenizer_func: ");
 }
 
 TEST_F(QuorvaneServerTest, ASilentPeerIsAbandoned) {
