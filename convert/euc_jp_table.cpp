@@ -44,21 +44,23 @@ const EucJpTable& EucJpTable::instance() {
 }
 
 EucJpTable::EucJpTable() : to_euc_(0x10000, u'\0'), from_euc_(kRows * kRows, U'\0') {
-  Converter encoder("EUC-JP", "UTF-8");
-  Converter decoder("UTF-8", "EUC-JP");
   for (char32_t cp = 0x20; cp < 0x7F; ++cp) to_euc_[cp] = static_cast<char16_t>(cp);
-  for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
-    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    std::string utf8;
-    append_utf8(utf8, cp);
-    const std::string euc = encoder.convert(utf8);
-    if (euc.size() != 2) continue;
-    const auto b1 = static_cast<unsigned char>(euc[0]);
-    const auto b2 = static_cast<unsigned char>(euc[1]);
-    if (b1 < 0xA1 || b1 > 0xFE || b2 < 0xA1 || b2 > 0xFE) continue;
-    if (decoder.convert(euc) != utf8) continue;  // not reversible
-    to_euc_[cp] = static_cast<char16_t>((b1 << 8) | b2);
-    from_euc_[(b1 - 0xA1) * kRows + (b2 - 0xA1)] = cp;
+  // Walks the 94 x 94 codes of JIS X 0208 rather than the 65,536 code
+  // points: a tenth of the converter calls.
+  Converter decoder("UTF-8", "EUC-JP");
+  Converter encoder("EUC-JP", "UTF-8");
+  for (unsigned b1 = 0xA1; b1 <= 0xFE; ++b1) {
+    for (unsigned b2 = 0xA1; b2 <= 0xFE; ++b2) {
+      const std::string euc{static_cast<char>(b1), static_cast<char>(b2)};
+      const std::string utf8 = decoder.convert(euc);
+      std::size_t pos = 0;
+      if (utf8.empty() || !is_valid_utf8(utf8)) continue;
+      const char32_t cp = next_code_point(utf8, pos);
+      if (pos != utf8.size() || cp < 0x80 || cp >= 0x10000) continue;  // one BMP character, not ASCII
+      if (encoder.convert(utf8) != euc) continue;  // not reversible: another code is the character's own
+      to_euc_[cp] = static_cast<char16_t>((b1 << 8) | b2);
+      from_euc_[(b1 - 0xA1) * kRows + (b2 - 0xA1)] = cp;
+    }
   }
 }
 
