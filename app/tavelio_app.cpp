@@ -7,6 +7,7 @@
 #include "app/make_new_dir.h"
 #include "app/version.h"
 #include "app/widget_names.h"
+#include "app/window_fonts.h"
 #include "convert/conversion_job.h"
 #include "convert/speech_stage.h"
 #include "platform/https_client.h"
@@ -88,6 +89,7 @@ void TavelioApp::make_window() {
   // overlap, so the Windows value applies everywhere.
   tk_->call({"option", "add", "*Button.padX", "1"});
   tk_->call({"option", "add", "*Button.padY", "1"});
+  use_layout_fonts(*tk_);
   tk_->call({"wm", "title", w::root, s(version_num)});
   tk_->call({"wm", "geometry", w::root, "600x500"});
   set_window_icon(*tk_, files_.icon());

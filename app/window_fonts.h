@@ -1,0 +1,17 @@
+// The fonts the window is laid out with.
+#pragma once
+
+#include "app/tk_interp.h"
+
+namespace tavelio {
+
+// The window's fixed pixel places were laid out with Tk's fonts on Windows,
+// where the digit "0" (Tk's text unit) is 7 pixels wide. On X11 Tk falls
+// back to DejaVu Sans 10, whose "0" is 9 pixels, and every size given in
+// characters grows past its neighbours. This gives Tk's named fonts Japanese
+// faces (Noto Sans CJK JP, so kanji take their Japanese forms) at pixel
+// sizes with the Windows text unit. Does nothing on other window systems.
+// GUI thread; call it before any widget is made.
+void use_layout_fonts(TkInterp& tk);
+
+}  // namespace tavelio
