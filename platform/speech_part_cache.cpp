@@ -1,0 +1,156 @@
+#include "platform/speech_part_cache.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/text_file.h"
+
+namespace tavelio {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kMagic = "TAVELIO-SPEECH-PART 1\n";
+constexpr std::string_view kSuffix = ".part";
+
+// FNV-1a, 64 bits, from a chosen start: two starts make the 128-bit file
+// names, one the body's checksum. Not for secrets; entries carry their key.
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ULL) {
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string hex(std::uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string entry_bytes(const std::string& key, std::string_view body) {
+  std::string out(kMagic);
+  out += std::to_string(key.size()) + "\n" + key;
+  out += std::to_string(body.size()) + "\n" + hex(fnv1a(body)) + "\n";
+  out += body;
+  return out;
+}
+
+// Reads a decimal number ended by a line feed at `pos`.
+std::optional<std::size_t> read_number(std::string_view bytes, std::size_t& pos) {
+  const std::size_t end = bytes.find('\n', pos);
+  if (end == std::string_view::npos || end == pos || end - pos > 12) return std::nullopt;
+  std::size_t value = 0;
+  for (std::size_t i = pos; i < end; ++i) {
+    if (bytes[i] < '0' || bytes[i] > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(bytes[i] - '0');
+  }
+  pos = end + 1;
+  return value;
+}
+
+// The body of a well-formed entry for `key`, or nothing.
+std::optional<std::string> parse_entry(std::string_view bytes, const std::string& key) {
+  if (!bytes.starts_with(kMagic)) return std::nullopt;
+  std::size_t pos = kMagic.size();
+  const auto key_size = read_number(bytes, pos);
+  if (!key_size || bytes.substr(pos, *key_size) != key) return std::nullopt;
+  pos += *key_size;
+  const auto body_size = read_number(bytes, pos);
+  if (!body_size || pos + 17 > bytes.size()) return std::nullopt;
+  const std::string_view checksum = bytes.substr(pos, 16);
+  pos += 17;
+  const std::string_view body = bytes.substr(pos);
+  if (body.size() != *body_size || checksum != hex(fnv1a(body))) return std::nullopt;
+  return std::string(body);
+}
+
+struct Entry {
+  fs::path path;
+  fs::file_time_type used;
+  std::uintmax_t size;
+};
+
+std::vector<Entry> entries_of(const fs::path& dir) {
+  std::vector<Entry> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != kSuffix) continue;
+    std::error_code stat_ec;
+    const auto size = it->file_size(stat_ec);
+    const auto used = it->last_write_time(stat_ec);
+    if (!stat_ec) entries.push_back({it->path(), used, size});
+  }
+  return entries;
+}
+
+}  // namespace
+
+bool SpeechPartCache::enabled() {
+  const char* setting = std::getenv("TAVELIO_SPEECH_CACHE");
+  return setting == nullptr || std::string_view(setting) != "off";
+}
+
+fs::path SpeechPartCache::entry_path(const std::string& key) const {
+  return dir_ / (hex(fnv1a(key)) + hex(fnv1a(key, 0x84222325cbf29ce4ULL)) + std::string(kSuffix));
+}
+
+std::optional<std::string> SpeechPartCache::find(const std::string& key) const {
+  const fs::path path = entry_path(key);
+  std::optional<std::string> body;
+  try {
+    body = parse_entry(read_file_bytes(path), key);
+  } catch (const FileError&) {
+    return std::nullopt;  // no entry, or one that cannot be read
+  }
+  std::error_code ec;
+  if (!body) {
+    fs::remove(path, ec);  // damaged, or another key's: fetch it again
+    return std::nullopt;
+  }
+  fs::last_write_time(path, fs::file_time_type::clock::now(), ec);  // used now
+  return body;
+}
+
+void SpeechPartCache::store(const std::string& key, std::string_view body) const {
+  try {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    write_file_atomic(entry_path(key), entry_bytes(key, body));
+  } catch (const std::exception&) {
+    // A full disk or a read-only directory: the part is simply not cached.
+  }
+}
+
+void SpeechPartCache::trim() const {
+  std::vector<Entry> entries = entries_of(dir_);
+  std::uintmax_t total = 0;
+  for (const Entry& e : entries) total += e.size;
+  if (total <= cap_) return;
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+  std::error_code ec;
+  for (const Entry& e : entries) {
+    if (total <= cap_) break;
+    if (fs::remove(e.path, ec)) total -= e.size;
+  }
+}
+
+SpeechPartCache::Usage SpeechPartCache::usage() const {
+  Usage usage;
+  for (const Entry& e : entries_of(dir_)) {
+    usage.bytes += e.size;
+    ++usage.entries;
+  }
+  return usage;
+}
+
+void SpeechPartCache::clear() const {
+  std::error_code ec;
+  for (const Entry& e : entries_of(dir_)) fs::remove(e.path, ec);
+}
+
+}  // namespace tavelio

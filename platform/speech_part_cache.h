@@ -1,0 +1,58 @@
+// A cache of speech answers on disk: the MP3 bytes of one text part, keyed
+// by everything that decides them (the engine, the service address, the
+// voice, the speed and the part's exact text; callers fold all of it into
+// the key, for example the request's URL).
+//
+// One file per entry in the cache directory, written atomically and holding
+// its own key, length and checksum: an entry that is damaged, truncated or
+// belongs to another key is a miss (and is removed), never a wrong answer.
+// The directory is kept under a size cap by dropping the least recently
+// used entries (a hit counts as a use). Nothing here ever fails a caller:
+// a cache that cannot be read or written simply misses.
+//
+// Any thread; entries are whole files, so processes may share a directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavelio {
+
+class SpeechPartCache {
+ public:
+  static constexpr std::uintmax_t kDefaultCapBytes = 64u << 20;
+
+  explicit SpeechPartCache(std::filesystem::path dir, std::uintmax_t cap_bytes = kDefaultCapBytes)
+      : dir_(std::move(dir)), cap_(cap_bytes) {}
+
+  // The bytes stored for `key`, or nothing.
+  std::optional<std::string> find(const std::string& key) const;
+  // Stores `body` for `key`, replacing an earlier entry.
+  void store(const std::string& key, std::string_view body) const;
+  // Drops the least recently used entries until the cache fits its cap.
+  void trim() const;
+
+  struct Usage {
+    std::uintmax_t bytes = 0;
+    std::size_t entries = 0;
+  };
+  Usage usage() const;
+  // Removes every entry.
+  void clear() const;
+
+  const std::filesystem::path& dir() const { return dir_; }
+
+  // False when the environment variable TAVELIO_SPEECH_CACHE is "off".
+  static bool enabled();
+
+ private:
+  std::filesystem::path entry_path(const std::string& key) const;
+
+  std::filesystem::path dir_;
+  std::uintmax_t cap_;
+};
+
+}  // namespace tavelio
