@@ -24,6 +24,7 @@ struct SlistDeleter {
 
 struct Transfer {
   HttpResponse response;
+  std::stop_token stop;
   std::size_t max_body = 0;
   bool too_large = false;
   // A failure inside a callback; libcurl is told to stop, and get() rethrows
@@ -72,7 +73,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   });
 }
 
-int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept { return g_aborted.load() ? 1 : 0; }
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  const auto* t = static_cast<const Transfer*>(user);
+  return g_aborted.load() || t->stop.stop_requested() ? 1 : 0;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -106,7 +110,7 @@ HttpsSession::HttpsSession(HttpsOptions options) : impl_(std::make_unique<Impl>(
 HttpsSession::~HttpsSession() { curl_easy_cleanup(impl_->curl); }
 
 HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHeader>& headers) {
-  if (g_aborted.load()) throw HttpError("aborted: the window is closing");
+  if (g_aborted.load() || impl_->options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
   const auto time_limit = impl_->request_time();
   CURL* curl = impl_->curl;
   curl_easy_reset(curl);  // keeps the open connection, clears the last request's options
@@ -121,6 +125,7 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
 
   Transfer transfer;
   transfer.max_body = impl_->options.max_body_bytes;
+  transfer.stop = impl_->options.stop;
   impl_->error[0] = '\0';
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -141,6 +146,7 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);

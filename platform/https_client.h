@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct HttpsOptions {
   std::chrono::seconds request_limit{60};   // one GET, connecting included
   std::chrono::seconds session_limit{300};  // all GETs of the session together
   std::size_t max_body_bytes = 64u << 20;
+  // A stop request fails the transfer in progress within a moment, and every
+  // later one at once (the window closing while a job waits on the network).
+  std::stop_token stop;
 };
 
 // One session per thread at a time; sessions on different threads are

@@ -2,6 +2,8 @@
 // against the loopback test server.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/google_tts.h"
 #include "platform/https_client.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +59,23 @@ TEST(HttpsLimitsTest, TheSessionAsAWholeIsBounded) {
   EXPECT_EQ(session.get(url(server, "a"), {}).status, 200);  // 2.5 s of the 6 s
   EXPECT_EQ(session.get(url(server, "b"), {}).status, 200);  // 5 s
   EXPECT_THROW(session.get(url(server, "c"), {}), HttpError);
+}
+
+TEST(HttpsLimitsTest, AStopRequestEndsAWaitingRequestAndRefusesLaterOnes) {
+  test::TtsServer server(R"({"silent": [1]})");
+  server.apply_env();
+  std::stop_source stop;
+  HttpsOptions options;
+  options.stop = stop.get_token();
+  HttpsSession session(options);
+  std::thread stopper([&] {
+    while (server.requests().empty()) std::this_thread::sleep_for(10ms);  // the request is waiting
+    stop.request_stop();
+  });
+  EXPECT_THROW(session.get(url(server, "a"), {}), HttpError);
+  stopper.join();
+  EXPECT_THROW(session.get(url(server, "b"), {}), HttpError);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST(GoogleAnswerCheckTest, OnlyMp3BodiesAreAccepted) {
