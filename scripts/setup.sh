@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config \
- tcl8.6-dev tk8.6-dev \
+ tcl8.6-dev tk8.6-dev tk8.6 \
  libkakasi2-dev kakasi \
  libcurl4-openssl-dev ca-certificates \
  libzip-dev libpugixml-dev libpcre2-dev \
