@@ -146,6 +146,8 @@ build_pcre2() {
   cmake_build -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
     -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON \
     -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF
+  # pcre2.h marks its functions dllimport unless PCRE2_STATIC is defined.
+  sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DPCRE2_STATIC/' "$PREFIX/lib/pkgconfig/libpcre2-8.pc"
 }
 
 build_pugixml() {
@@ -178,6 +180,8 @@ build_curl() {
     -DENABLE_UNICODE=ON -DENABLE_THREADED_RESOLVER=ON \
     -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
     -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF
+  # curl.h marks its functions dllimport unless CURL_STATICLIB is defined.
+  sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DCURL_STATICLIB/' "$PREFIX/lib/pkgconfig/libcurl.pc"
 }
 
 # Tcl and Tk build as DLLs (tcl86.dll, tk86.dll) with their win/ configure.
