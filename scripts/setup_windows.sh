@@ -9,13 +9,14 @@ set -eu
 # The MinGW-w64 toolchain for x86-64 with POSIX threads (std::thread needs
 # winpthreads), zlib built for MinGW, the tools that cross-building the
 # dependencies from their Debian sources needs, Wine to run the results,
-# tclsh (installing Tcl and Tk runs it) and zip for the distribution archive.
+# tclsh (installing Tcl and Tk runs it), GoogleTest's sources (the tests build
+# them with the cross compiler) and zip for the distribution archive.
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-tools \
  libz-mingw-w64-dev \
  dpkg-dev build-essential cmake pkg-config make autoconf automake libtool \
  wine wine64 \
- tcl8.6 kakasi zip"
+ tcl8.6 kakasi googletest zip"
 
 # The source index: Debian 12 from the same mirror as the binary lines.
 SRC_LIST=/etc/apt/sources.list.d/tavelio-deb-src.sources
