@@ -108,8 +108,18 @@ component() {
   fi
   log "$name: building from $from"
   start=$(date +%s)
-  (cd "$WORK/$name/src" && "build_$name") >"$WORK/$name.log" 2>&1 ||
-    { log "$name failed; the last lines of $WORK/$name.log:"; tail -n 40 "$WORK/$name.log" >&2; exit 1; }
+  buildlog=$PREFIX/logs/$name.log
+  mkdir -p "$PREFIX/logs"
+  # Not `( ... ) || ...`: the shell would ignore set -e inside the recipe.
+  set +e
+  (set -e; cd "$WORK/$name/src"; "build_$name") >"$buildlog" 2>&1
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
+    log "$name failed; the last lines of $buildlog:"
+    tail -n 40 "$buildlog" >&2
+    exit 1
+  fi
   seconds=$(( $(date +%s) - start ))
   log "$name: done in ${seconds}s"
   echo "$name ${seconds}s" >>"$PREFIX/build-times.txt"
@@ -210,8 +220,10 @@ build_tk() {
 # (Debian ships them as Architecture: all in kakasi-dic, with an endian
 # mark), so they are copied from that package into share/kakasi.
 build_kakasi() {
+  # The program talks EUC-JP with KAKASI, so KAKASI's own UTF-8 support
+  # (iconv, which MinGW lacks and configure cannot test when cross) is off.
   ./configure --host=$TRIPLE --prefix="$PREFIX" --disable-shared --enable-static \
-    CC=$TRIPLE-gcc-posix
+    --disable-utf8 CC=$TRIPLE-gcc-posix
   make -C lib -j "$JOBS"
   make -C lib install
   mkdir -p "$PREFIX/share/kakasi"
