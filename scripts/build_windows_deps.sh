@@ -136,21 +136,25 @@ cmake_build() {
 
 # --- The recipes ------------------------------------------------------------
 
-# zlib comes built from libz-mingw-w64-dev. The libraries below link its
-# static archive, so no zlib1.dll travels with the program; a .pc file lets
-# pkg-config users find it in the prefix too.
+# zlib comes built from libz-mingw-w64-dev. Its static archive and headers
+# are copied into the prefix, where a search for "z" finds the archive
+# before the system root's import library: the libraries below link it in,
+# so no zlib1.dll travels with the program.
 build_zlib() {
-  mkdir -p "$PREFIX/lib/pkgconfig"
+  mkdir -p "$PREFIX/lib/pkgconfig" "$PREFIX/include"
+  cp "$MINGW_ROOT/lib/libz.a" "$PREFIX/lib/"
+  cp "$MINGW_ROOT/include/zlib.h" "$MINGW_ROOT/include/zconf.h" "$PREFIX/include/"
   cat >"$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$PREFIX
 Name: zlib
-Description: zlib from libz-mingw-w64-dev
+Description: zlib from libz-mingw-w64-dev (static)
 Version: $(installed_version libz-mingw-w64-dev | sed 's/[+-].*//')
-Libs: $MINGW_ROOT/lib/libz.a
-Cflags: -I$MINGW_ROOT/include
+Libs: -L\${prefix}/lib -lz
+Cflags: -I\${prefix}/include
 EOF
 }
 
-ZLIB_ARGS="-DZLIB_LIBRARY=$MINGW_ROOT/lib/libz.a -DZLIB_INCLUDE_DIR=$MINGW_ROOT/include"
+ZLIB_ARGS="-DZLIB_LIBRARY=$PREFIX/lib/libz.a -DZLIB_INCLUDE_DIR=$PREFIX/include"
 
 build_pcre2() {
   cmake_build -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
@@ -191,7 +195,10 @@ build_curl() {
     -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
     -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF
   # curl.h marks its functions dllimport unless CURL_STATICLIB is defined.
-  sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DCURL_STATICLIB/' "$PREFIX/lib/pkgconfig/libcurl.pc"
+  # zlib by name, not by path: CMake puts a path from pkg-config ahead of
+  # libcurl.a on the link line, where it resolves nothing.
+  sed -i -e 's/^Cflags: \(.*\)$/Cflags: \1 -DCURL_STATICLIB/' \
+    -e "s|$PREFIX/lib/libz.a|-lz|g" "$PREFIX/lib/pkgconfig/libcurl.pc"
 }
 
 # Tcl and Tk build as DLLs (tcl86.dll, tk86.dll) with their win/ configure.
