@@ -1,11 +1,14 @@
 # The two commands of the README:
 #   make run   set up, build (Release) and start Tavelio from build/dist/
 #   make test  set up, build and run every test
+# and, for Windows:
+#   make windows  cross-build tavelio.exe with MinGW-w64 into build/windows
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+WIN_BUILD ?= build/windows
 
-.PHONY: setup build run test test-asan test-tsan sanitizer-test bench clean
+.PHONY: setup build run test test-asan test-tsan sanitizer-test bench windows clean
 
 setup:
 	./scripts/setup.sh
@@ -37,6 +40,16 @@ sanitizer-test:
 
 bench: build
 	./scripts/run_benchmarks.sh $(BUILD)
+
+# The libraries come from a cache outside the build tree that
+# build_windows_deps.sh fills once (it prints the prefix to use).
+windows:
+	./scripts/setup_windows.sh
+	prefix=$$(./scripts/build_windows_deps.sh) && \
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DTAVELIO_MINGW_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release \
+	  -DTAVELIO_BENCHMARKS=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

@@ -1,0 +1,261 @@
+#!/bin/sh
+# Cross-builds for Windows (x86-64, MinGW-w64) the libraries that Debian does
+# not ship for MinGW, from their Debian 12 source packages (`apt-get source`),
+# and installs them into one prefix in a cache outside the build tree:
+#
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/tavelio/mingw-deps/<key>
+#
+# where <key> is made from the Debian versions of every source and tool that
+# goes in, so that a new Debian update gives a new prefix and an unchanged
+# one is reused. A library already built there is skipped. The prefix's path
+# is the only line on standard output; progress goes to standard error.
+#
+# Needs what scripts/setup_windows.sh installs (run that first, as root).
+# TAVELIO_DEPS_CACHE overrides the cache folder; JOBS the make parallelism.
+set -eu
+
+TRIPLE=x86_64-w64-mingw32
+JOBS=${JOBS:-2}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
+CACHE=${TAVELIO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavelio/mingw-deps}
+SOURCES=$CACHE/sources
+MINGW_ROOT=/usr/$TRIPLE
+
+# Bump when a build recipe below changes in a way that changes its output.
+RECIPE=1
+
+# The Debian source packages, in build order (pcre2 and pugixml need nothing,
+# libzip and curl need zlib, Tk needs Tcl).
+SOURCE_PACKAGES="pcre2 pugixml libzip curl tcl8.6 tk8.6 kakasi"
+
+log() { echo "build_windows_deps: $*" >&2; }
+
+# The .dsc that `apt-get source $1` would fetch (the newest version in the
+# source index, or the one $1 names as PKG/release). apt-get leaves out what
+# the current folder already holds, so it is asked from an empty one.
+dsc_of() {
+  mkdir -p "$CACHE/empty"
+  (cd "$CACHE/empty" && apt-get source --print-uris -qq "$1" 2>/dev/null) |
+    sed -n "s/^'[^']*' \(.*\.dsc\) .*/\1/p"
+}
+
+installed_version() {
+  dpkg-query -W -f='${Version}' "$1"
+}
+
+# Downloads the source package $1 into $SOURCES once and prints the name of
+# its .dsc. The newest version is tried first; when the mirror lacks its
+# files (it happens for a security update whose sources have not arrived),
+# the version of the bookworm release is taken instead. Which one was taken
+# is remembered, so that a later run needs no network.
+fetch_source() {
+  pkg=$1
+  want=$(dsc_of "$pkg")
+  [ -n "$want" ] || { log "no source package $pkg: is the deb-src line there? Run scripts/setup_windows.sh"; exit 1; }
+  record=$SOURCES/$want.fetched
+  if [ ! -f "$record" ]; then
+    mkdir -p "$SOURCES"
+    if (cd "$SOURCES" && apt-get source -qq --download-only "$pkg" >/dev/null 2>&1); then
+      echo "$want" >"$record"
+    else
+      log "$want could not be fetched; taking $pkg from the bookworm release"
+      (cd "$SOURCES" && apt-get source -qq --download-only "$pkg/bookworm" >/dev/null 2>&1) ||
+        { log "apt-get source $pkg failed"; exit 1; }
+      dsc_of "$pkg/bookworm" >"$record"
+    fi
+  fi
+  cat "$record"
+}
+
+# --- The key: every Debian version that goes into the prefix -------------
+manifest=""
+for pkg in $SOURCE_PACKAGES; do
+  manifest="$manifest$(fetch_source "$pkg")
+"
+done
+for pkg in g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev kakasi-dic; do
+  manifest="$manifest$pkg $(installed_version "$pkg")
+"
+done
+manifest="${manifest}recipe $RECIPE
+"
+KEY=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
+PREFIX=$CACHE/$KEY
+WORK=$CACHE/work-$KEY
+STAMPS=$PREFIX/.built
+mkdir -p "$STAMPS"
+printf '%s' "$manifest" >"$PREFIX/VERSIONS"
+
+# Runs "build_$1" in a fresh copy of the unpacked source package $2 (none
+# when $2 is "-"), unless the stamp of $1 says it is already in the prefix.
+# Times each build. The trees stay until the end: Tk builds against Tcl's.
+component() {
+  name=$1 pkg=$2
+  if [ -f "$STAMPS/$name" ]; then
+    log "$name: already built"
+    return
+  fi
+  rm -rf "$WORK/$name"
+  mkdir -p "$WORK/$name/src"
+  from="Debian's MinGW packages"
+  if [ "$pkg" != - ]; then
+    dsc=$(fetch_source "$pkg")
+    rm -r "$WORK/$name/src"
+    # apt-get checked the files against the signed source index.
+    (cd "$WORK/$name" && dpkg-source -x "$SOURCES/$dsc" src) >"$WORK/$name.unpack.log" 2>&1
+    from=$dsc
+  fi
+  log "$name: building from $from"
+  start=$(date +%s)
+  buildlog=$PREFIX/logs/$name.log
+  mkdir -p "$PREFIX/logs"
+  # Not `( ... ) || ...`: the shell would ignore set -e inside the recipe.
+  set +e
+  (set -e; cd "$WORK/$name/src"; "build_$name") >"$buildlog" 2>&1
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
+    log "$name failed; the last lines of $buildlog:"
+    tail -n 40 "$buildlog" >&2
+    exit 1
+  fi
+  seconds=$(( $(date +%s) - start ))
+  log "$name: done in ${seconds}s"
+  echo "$name ${seconds}s" >>"$PREFIX/build-times.txt"
+  touch "$STAMPS/$name"
+}
+
+cmake_build() {
+  cmake -S "${SRCDIR:-.}" -B _build -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DTAVELIO_MINGW_PREFIX="$PREFIX" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "$@"
+  cmake --build _build -j "$JOBS"
+  cmake --install _build
+}
+
+# --- The recipes ------------------------------------------------------------
+
+# zlib comes built from libz-mingw-w64-dev. Its static archive and headers
+# are copied into the prefix, where a search for "z" finds the archive
+# before the system root's import library: the libraries below link it in,
+# so no zlib1.dll travels with the program.
+build_zlib() {
+  mkdir -p "$PREFIX/lib/pkgconfig" "$PREFIX/include"
+  cp "$MINGW_ROOT/lib/libz.a" "$PREFIX/lib/"
+  cp "$MINGW_ROOT/include/zlib.h" "$MINGW_ROOT/include/zconf.h" "$PREFIX/include/"
+  cat >"$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$PREFIX
+Name: zlib
+Description: zlib from libz-mingw-w64-dev (static)
+Version: $(installed_version libz-mingw-w64-dev | sed 's/[+-].*//')
+Libs: -L\${prefix}/lib -lz
+Cflags: -I\${prefix}/include
+EOF
+}
+
+ZLIB_ARGS="-DZLIB_LIBRARY=$PREFIX/lib/libz.a -DZLIB_INCLUDE_DIR=$PREFIX/include"
+
+build_pcre2() {
+  cmake_build -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
+    -DPCRE2_BUILD_PCRE2_32=OFF -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON \
+    -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF
+  # pcre2.h marks its functions dllimport unless PCRE2_STATIC is defined.
+  sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DPCRE2_STATIC/' "$PREFIX/lib/pkgconfig/libpcre2-8.pc"
+}
+
+build_pugixml() {
+  cmake_build -DPUGIXML_BUILD_TESTS=OFF
+}
+
+build_libzip() {
+  # Deflate through zlib is all a .docx needs: no other compression, no
+  # encryption, no tools, tests or documentation.
+  # shellcheck disable=SC2086
+  cmake_build $ZLIB_ARGS -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  # zip.h marks its functions dllimport unless ZIP_STATIC is defined, and
+  # this version's libzip.pc does not say so for the static library.
+  sed -i 's/^Cflags: \(.*\)$/Cflags: \1 -DZIP_STATIC/' "$PREFIX/lib/pkgconfig/libzip.pc"
+}
+
+build_curl() {
+  # Windows' own TLS (Schannel) and its certificate store; HTTP and HTTPS
+  # only. No CA bundle path is built in (the build machine's would be
+  # wrong on Windows): Schannel then verifies against the system store,
+  # and a CURLOPT_CAINFO file replaces the store when a caller gives one.
+  # shellcheck disable=SC2086
+  cmake_build $ZLIB_ARGS -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_USE_GSSAPI=OFF -DUSE_LIBIDN2=OFF \
+    -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DENABLE_ARES=OFF \
+    -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON \
+    -DENABLE_UNICODE=ON -DENABLE_THREADED_RESOLVER=ON \
+    -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
+    -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF -DPICKY_COMPILER=OFF
+  # curl.h marks its functions dllimport unless CURL_STATICLIB is defined.
+  # zlib by name, not by path: CMake puts a path from pkg-config ahead of
+  # libcurl.a on the link line, where it resolves nothing.
+  sed -i -e 's/^Cflags: \(.*\)$/Cflags: \1 -DCURL_STATICLIB/' \
+    -e "s|$PREFIX/lib/libz.a|-lz|g" "$PREFIX/lib/pkgconfig/libcurl.pc"
+}
+
+# Tcl and Tk build as DLLs (tcl86.dll, tk86.dll) with their win/ configure.
+# Installing runs the build machine's tclsh to copy the script libraries.
+build_tcl() {
+  cd win
+  CC=$TRIPLE-gcc-posix ./configure --host=$TRIPLE --prefix="$PREFIX" \
+    --enable-threads --enable-64bit --enable-shared
+  # Tcl's sources carry a prebuilt zlib1.dll to link against; link the
+  # static zlib of libz-mingw-w64-dev into tcl86.dll instead.
+  sed -i "s|\${ZLIB_DIR_NATIVE}/win64/libz.dll.a|$MINGW_ROOT/lib/libz.a|" Makefile
+  make -j "$JOBS" ZLIB_DLL_FILE=
+  make install ZLIB_DLL_FILE=
+}
+
+build_tk() {
+  cd win
+  CC=$TRIPLE-gcc-posix ./configure --host=$TRIPLE --prefix="$PREFIX" \
+    --enable-threads --enable-64bit --enable-shared --with-tcl="$PREFIX/lib"
+  make -j "$JOBS"
+  make install
+}
+
+# KAKASI: only the library is cross-built (its dictionaries are made by
+# running its own tools). The dictionaries are data, arch-independent
+# (Debian ships them as Architecture: all in kakasi-dic, with an endian
+# mark), so they are copied from that package into share/kakasi.
+build_kakasi() {
+  # The program talks EUC-JP with KAKASI, so KAKASI's own UTF-8 support
+  # (iconv, which MinGW lacks and configure cannot test when cross) is off.
+  ./configure --host=$TRIPLE --prefix="$PREFIX" --disable-shared --enable-static \
+    --disable-utf8 CC=$TRIPLE-gcc-posix
+  make -C lib -j "$JOBS"
+  make -C lib install
+  mkdir -p "$PREFIX/share/kakasi"
+  cp /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict "$PREFIX/share/kakasi/"
+  mkdir -p "$PREFIX/lib/pkgconfig"
+  cat >"$PREFIX/lib/pkgconfig/kakasi.pc" <<EOF
+prefix=$PREFIX
+Name: kakasi
+Description: KAKASI kana reader (static)
+Version: 2.3.6
+Libs: -L\${prefix}/lib -lkakasi
+Cflags: -I\${prefix}/include
+EOF
+}
+
+# --- Build ----------------------------------------------------------------
+log "prefix $PREFIX"
+component zlib -
+component pcre2 pcre2
+component pugixml pugixml
+component libzip libzip
+component curl curl
+component tcl tcl8.6
+component tk tk8.6
+component kakasi kakasi
+rm -rf "$WORK"
+log "all built in $PREFIX"
+echo "$PREFIX"

@@ -1,0 +1,66 @@
+#!/bin/sh
+# Installs the Debian packages that the Windows cross build and its tests
+# under Wine need, and the deb-src lines that build_windows_deps.sh needs
+# for `apt-get source`. Kept apart from setup.sh so that the Linux build
+# does not grow by any of this.
+# As root it runs apt-get itself; otherwise it prints what to run and stops.
+set -eu
+
+# The MinGW-w64 toolchain for x86-64 with POSIX threads (std::thread needs
+# winpthreads), zlib built for MinGW, the tools that cross-building the
+# dependencies from their Debian sources needs, Wine to run the results,
+# tclsh (installing Tcl and Tk runs it), GoogleTest's sources (the tests build
+# them with the cross compiler) and zip for the distribution archive.
+PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+ binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-tools \
+ libz-mingw-w64-dev \
+ dpkg-dev build-essential cmake pkg-config make autoconf automake libtool \
+ wine wine64 \
+ tcl8.6 kakasi googletest zip"
+
+# The source index: Debian 12 from the same mirror as the binary lines.
+SRC_LIST=/etc/apt/sources.list.d/tavelio-deb-src.sources
+
+need_src=no
+[ -f "$SRC_LIST" ] || need_src=yes
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -z "$missing" ] && [ "$need_src" = no ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "The Windows build needs Debian packages and a deb-src line. Run as root:" >&2
+  echo "  $0" >&2
+  exit 1
+fi
+
+if [ "$need_src" = yes ]; then
+  cat >"$SRC_LIST" <<'EOF'
+# Added by Tavelio's scripts/setup_windows.sh: the sources of Debian 12,
+# from which the Windows build's libraries are cross-built.
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+if [ -n "$missing" ]; then
+  apt-get install -y --no-install-recommends $missing
+fi
