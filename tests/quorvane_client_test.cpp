@@ -223,7 +223,10 @@ TEST_F(QuorvaneServerTest, DebugLinesReachAnAttachedHandler) {
 
 TEST_F(QuorvaneServerTest, ASilentPeerIsAbandoned) {
   start(R"({"silent": [1]})");
-  tavelio::HttpsSession session({.connect_timeout = std::chrono::seconds(5), .rate_window = std::chrono::seconds(1)});
+  tavelio::HttpsOptions options;
+  options.connect_timeout = std::chrono::seconds(5);
+  options.rate_window = std::chrono::seconds(1);
+  tavelio::HttpsSession session(options);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_THROW(session.get("https://" + server->host() + "/api/nvoice?text=x", {}), tavelio::HttpError);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
