@@ -107,3 +107,18 @@ void BM_Compare_UnrelatedTexts100KB(benchmark::State& state) {
 BENCHMARK(BM_Compare_UnrelatedTexts100KB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The worst of the exact rule: texts just short enough to follow it exactly
+// whose common runs are all one character long, so each run splits off a
+// single character and the search starts again on the rest.
+void BM_Compare_DegenerateExactLimit(benchmark::State& state) {
+  const std::string previous(5000, 'a');
+  std::string current;
+  for (int i = 0; i < 2500; ++i) current += "ab";
+  measure(state, previous, current, 2500);
+}
+BENCHMARK(BM_Compare_DegenerateExactLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -42,7 +42,7 @@ struct CommonRun {
 
 struct ComparisonLimits {
   // Up to this many code points in both texts together, the rule holds exactly.
-  std::size_t exact_up_to = 20000;
+  std::size_t exact_up_to = 10000;
   // A stretch whose sides multiply to at most this many is searched by
   // comparing every pair of positions instead of building an automaton.
   std::size_t direct_scan_cells = 1 << 14;
