@@ -13,7 +13,6 @@
 #include "convert/job_setup.h"
 #include "convert/make_diff_text.h"
 #include "convert/speech_engine.h"
-#include "convert/speech_stage.h"
 #include "platform/application_directory.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
