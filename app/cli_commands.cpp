@@ -10,9 +10,11 @@
 #include "app/make_new_dir.h"
 #include "convert/conversion_job.h"
 #include "convert/hira2hangul.h"
+#include "convert/job_setup.h"
+#include "convert/make_diff_text.h"
 #include "convert/speech_engine.h"
-#include "convert/speech_stage.h"
 #include "platform/application_directory.h"
+#include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "quorvane/tts.h"
 
@@ -68,6 +70,19 @@ void write_stdout(std::string_view bytes) {
   std::fflush(stdout);
 }
 
+// Reads a UTF-8 text file as the job reads it (any line ending becomes
+// "\n"); prints why not otherwise.
+std::optional<std::string> read_utf8_file(const std::string& path) {
+  try {
+    auto text = read_utf8_text(path);
+    if (!text) std::fprintf(stderr, "tavelio: %s is not UTF-8\n", path.c_str());
+    return text;
+  } catch (const FileError& e) {
+    std::fprintf(stderr, "tavelio: %s\n", e.what());
+    return std::nullopt;
+  }
+}
+
 // The program's own files, with the save directory made when missing (as the
 // window's start-up does).
 WorkFiles application_files() {
@@ -106,12 +121,14 @@ int cli_reading(const std::vector<std::string_view>& args) {
 
 int cli_convert(const std::vector<std::string_view>& args) {
   std::string_view voice = "google", file;
-  bool play = false;
+  bool play = false, only_changes = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--voice" && i + 1 < args.size()) {
       voice = args[++i];
     } else if (args[i] == "--play") {
       play = true;
+    } else if (args[i] == "--only-changes") {
+      only_changes = true;
     } else if (args[i].starts_with("-") || !file.empty()) {
       return usage_error("convert: unexpected '" + std::string(args[i]) + "'");
     } else {
@@ -127,12 +144,23 @@ int cli_convert(const std::vector<std::string_view>& args) {
   if (voice == "naver") state.var_num = kVoiceNaver;
   state.var_check = play;
   state.var_btn1 = play ? Trigger::play : Trigger::stop;  // as auto mode, or as the convert button
+  state.checkON_2 = only_changes;
   PrintedPane pane;
   DiagnosticLines diagnostics(stderr);
-  JobHooks hooks;
-  if (voice != "none") hooks.speech = make_sound;
-  const JobContext job{files, state, pane, diagnostics, diagnostics, hooks};
+  const JobContext job = make_job({files, state, pane, diagnostics, diagnostics, voice != "none"});
   return thred_replace2hangul(job) == JobEnd::normal ? 0 : 1;
+}
+
+int cli_changes(const std::vector<std::string_view>& args) {
+  if (args.size() != 2 || args[0].starts_with("-") || args[1].starts_with("-")) return usage_error("changes takes OLD and NEW");
+  const auto previous = read_utf8_file(std::string(args[0]));
+  if (!previous) return 1;
+  const auto current = read_utf8_file(std::string(args[1]));
+  if (!current) return 1;
+  const AddedText added = added_text(*previous, *current);
+  std::fwrite(added.diagnostics.data(), 1, added.diagnostics.size(), stderr);
+  write_stdout(added.text);
+  return 0;
 }
 
 int cli_chunk(const std::vector<std::string_view>& args) {

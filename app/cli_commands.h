@@ -10,6 +10,7 @@ namespace tavelio {
 int cli_hangul(const std::vector<std::string_view>& args);
 int cli_reading(const std::vector<std::string_view>& args);
 int cli_convert(const std::vector<std::string_view>& args);
+int cli_changes(const std::vector<std::string_view>& args);
 int cli_chunk(const std::vector<std::string_view>& args);
 int cli_speak(const std::vector<std::string_view>& args);
 

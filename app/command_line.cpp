@@ -33,7 +33,7 @@ constexpr Subcommand kSubcommands[] = {
      "read as kana, particles marked, punctuation tidied.\n",
      cli_reading},
     {"convert", "one conversion job of FILE, as the window runs it",
-     "usage: tavelio convert [--voice google|naver|none] [--play] FILE\n\n"
+     "usage: tavelio convert [--voice google|naver|none] [--play] [--only-changes] FILE\n\n"
      "Runs one conversion job of FILE exactly as the window does: the same\n"
      "working files in the program's directory, save/hiragana.docx,\n"
      "save/hangul.docx and save/sound.mp3 in its save directory. Every message\n"
@@ -42,9 +42,22 @@ constexpr Subcommand kSubcommands[] = {
      "  --voice V  the speech engine: google (the default, as the window starts),\n"
      "             naver, or none to skip the speech stage\n"
      "  --play     behave as a job started by auto mode with auto mode on:\n"
-     "             play save/sound.mp3 at the end\n\n"
+     "             play save/sound.mp3 at the end\n"
+     "  --only-changes  change-only mode, as with its box ticked in the window:\n"
+     "             convert only what was added since the previous change-only\n"
+     "             conversion (before_text.txt in the program's directory; the\n"
+     "             first one converts the whole text)\n\n"
      "exit status: 0 at the job's normal end, 1 when it ended early, 2 for bad usage\n",
      cli_convert},
+    {"changes", "the text added to NEW since OLD, as change-only mode finds it",
+     "usage: tavelio changes OLD NEW\n\n"
+     "Compares two UTF-8 text files character by character, as change-only\n"
+     "mode does (any line ending reads as one line break), and prints the\n"
+     "characters added in NEW to standard output, without \"+\" and ASCII\n"
+     "spaces. Standard error gets one line \"+ \" and the character for every\n"
+     "added character, \"+\" and spaces included.\n\n"
+     "exit status: 0, 1 when a file is missing or not UTF-8, 2 for bad usage\n",
+     cli_changes},
     {"chunk", "the text parts of standard input, as a JSON array",
      "usage: tavelio chunk\n\n"
      "Cuts the text on standard input (UTF-8) into the parts that the speech\n"

@@ -8,7 +8,7 @@
 #include "app/version.h"
 #include "app/widget_names.h"
 #include "app/window_fonts.h"
-#include "convert/conversion_job.h"
+#include "convert/job_setup.h"
 #include "convert/speech_stage.h"
 #include "platform/https_client.h"
 #include "platform/open_file.h"
@@ -218,12 +218,7 @@ void TavelioApp::check_btn1() { state_.var_btn1 = Trigger::stop; }
 
 void TavelioApp::replace2hangul() { jobs_.request(); }
 
-void TavelioApp::run_job() {
-  JobHooks hooks;
-  hooks.speech = make_sound;
-  const JobContext job{files_, state_, *pane_, out_, err_, hooks};
-  thred_replace2hangul(job);
-}
+void TavelioApp::run_job() { thred_replace2hangul(make_job({files_, state_, *pane_, out_, err_})); }
 
 void TavelioApp::set_radio_btn() { state_.var_num = std::stoi(tk_->get_var(w::var)); }
 

@@ -37,17 +37,6 @@ std::string reading_list(const std::vector<std::string>& segments) {
   return list;
 }
 
-// Steps 5 and 6, through replace2.txt.
-std::string read_hiragana(const JobContext& job) {
-  empty_file(job.files.replace2_txt());
-  const auto folded = read_utf8_text(job.files.replace_txt());
-  if (!folded) throw FileError("replace.txt is no longer UTF-8");
-  write_text_file(job.files.replace2_txt(), reading_list(read_kana(*folded)));
-  const auto readings = read_utf8_text(job.files.replace2_txt());
-  if (!readings) throw FileError("replace2.txt is not UTF-8");
-  return clean_up_hiragana(*readings);
-}
-
 // Steps 8 and 9; returns the Hangul text of the last paragraph.
 std::string write_documents(const JobContext& job, const std::string& hiragana) {
   DocxDocument hiragana_doc = DocxDocument::create_default();
@@ -77,9 +66,7 @@ std::optional<std::string> convert_file(const JobContext& job, const std::string
     job.sink.insert_top(not_utf8_error());
     return std::nullopt;
   }
-  write_text_file(job.files.replace_txt(), fold_newlines(*text));
-
-  const std::string hiragana = read_hiragana(job);
+  const std::string hiragana = hiragana_reading(*text, &job.files);
   job.out.line(hiragana);
   job.sink.insert_top(result_block(ResultKind::hiragana, hiragana));
   return write_documents(job, hiragana);
@@ -111,8 +98,17 @@ JobEnd thred_replace2hangul(const JobContext& job) {
   return JobEnd::normal;
 }
 
-std::string hiragana_reading(std::string_view text) {
-  return clean_up_hiragana(reading_list(read_kana(fold_newlines(normalize_line_breaks(text)))));
+std::string hiragana_reading(std::string_view text, const WorkFiles* record) {
+  const std::string folded = fold_newlines(normalize_line_breaks(text));
+  if (record) {
+    write_text_file(record->replace_txt(), folded);
+    empty_file(record->replace2_txt());
+  }
+  const std::string readings = reading_list(read_kana(folded));
+  // The job's record of the readings; read back it would give the same text,
+  // since a written line ending reads as one "\n" again.
+  if (record) write_text_file(record->replace2_txt(), readings);
+  return clean_up_hiragana(readings);
 }
 
 }  // namespace tavelio

@@ -47,8 +47,10 @@ struct JobContext {
 // One conversion job (steps 1 to 10).
 JobEnd thred_replace2hangul(const JobContext& job);
 
-// Steps 4 to 6 on a text: line breaks folded, read as kana, cleaned up.
-// Throws KanaReaderError.
-std::string hiragana_reading(std::string_view text);
+// Steps 4 to 6 on a text (UTF-8, any line breaks): line breaks folded, read
+// as kana, cleaned up; returns the hiragana text. With `record`, the folded
+// text is left in replace.txt and the reading list in replace2.txt, as the
+// job leaves them. Throws KanaReaderError, or FileError for the record.
+std::string hiragana_reading(std::string_view text, const WorkFiles* record = nullptr);
 
 }  // namespace tavelio

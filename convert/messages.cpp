@@ -58,4 +58,6 @@ std::string no_file_error() { return error_block(kJobRule, {"ファイルを右�
 
 std::string not_utf8_error() { return error_block(kJobRule, {"テキストはUNF-8の形式で保存してください。"}); }
 
+std::string no_change_error() { return error_block(kJobRule, {"テキストに変更がありません。"}); }
+
 }  // namespace tavelio

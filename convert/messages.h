@@ -33,5 +33,7 @@ std::string result_block(ResultKind kind, std::string_view text);
 // The error blocks of the conversion job.
 std::string no_file_error();
 std::string not_utf8_error();
+// Change-only mode found the text as it was at the previous conversion.
+std::string no_change_error();
 
 }  // namespace tavelio

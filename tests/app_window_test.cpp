@@ -154,6 +154,42 @@ TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
   EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
 }
 
+TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenAgain) {
+  const fs::path in = dir / "diary.txt";
+  write_bytes(in, "きょうは　はれ。\n");
+  choose(in.string());
+  tcl(std::string(w::check_box2) + " invoke");  // tick 差分のみ変換
+  ASSERT_TRUE(app->state().checkON_2.load());
+  const auto convert = [&] {
+    tcl(std::string(w::button1) + " invoke");
+    settle();
+  };
+  const auto one_job = [](const std::string& hiragana, const std::string& hangul) {
+    return speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
+           result_block(ResultKind::hiragana, hiragana);
+  };
+  const std::string whole = one_job("きょうは\u3000\u3000はれ。\u3000\u3000", "쿄우와\u3000\u3000하레。\u3000\u3000");
+  convert();
+  EXPECT_EQ(pane(), whole + help_text());
+
+  write_bytes(in, "きょうは　はれ。\nあしたは　あめ。\n");  // the user adds a sentence
+  convert();
+  const std::string added = one_job("あしたは\u3000\u3000あめ。\u3000\u3000", "아시타와\u3000\u3000아메。\u3000\u3000");
+  EXPECT_EQ(pane(), added + whole + help_text());
+  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hiragana.docx"), std::vector<std::string>{"あしたは\u3000\u3000あめ。\u3000\u3000"});
+  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"아시타와\u3000\u3000아메。\u3000\u3000"});
+  EXPECT_EQ(server->requests().back().text.find("하레"), std::string::npos) << "only the addition is spoken";
+
+  convert();  // saved, nothing new
+  EXPECT_EQ(pane(), no_change_error() + added + whole + help_text());
+
+  choose(in.string());  // choosing the file again starts afresh
+  convert();
+  const std::string both = one_job("きょうは\u3000\u3000はれ。\u3000\u3000あしたは\u3000\u3000あめ。\u3000\u3000",
+                                   "쿄우와\u3000\u3000하레。\u3000\u3000아시타와\u3000\u3000아메。\u3000\u3000");
+  EXPECT_EQ(pane(), both + no_change_error() + added + whole + help_text());
+}
+
 TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
   write_bytes(dir / "in.txt", "かな");
   choose((dir / "in.txt").string());

@@ -63,6 +63,56 @@ TEST(CommandLine, ConvertReadsWordDocuments) {
             std::vector<std::string>{"토우쿄우에\u3000\u3000이쿠"});
 }
 
+TEST(CommandLine, ChangesPrintsTheAddedTextAndTheDiagnosticLines) {
+  DistCopy app;
+  const auto old_txt = app.dir() / "old.txt", new_txt = app.dir() / "new.txt";
+  test::write_bytes(old_txt, "abc\r\n");
+  test::write_bytes(new_txt, "ab c+d\n");
+  const auto r = run_process({app.program(), "changes", old_txt.string(), new_txt.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "d");
+  EXPECT_EQ(r.err, "+  \n+ +\n+ d\n");
+
+  test::write_bytes(app.dir() / "sjis.txt", "\x82\xA0");
+  struct Failure {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } const failures[] = {
+      {{(app.dir() / "none.txt").string(), new_txt.string()}, 1, "tavelio: cannot open " + (app.dir() / "none.txt").string() + ": No such file or directory\n"},
+      {{old_txt.string(), (app.dir() / "sjis.txt").string()}, 1, "tavelio: " + (app.dir() / "sjis.txt").string() + " is not UTF-8\n"},
+      {{old_txt.string()}, 2, "tavelio: changes takes OLD and NEW (see --help)\n"},
+  };
+  for (const auto& f : failures) {
+    std::vector<std::string> argv = {app.program(), "changes"};
+    argv.insert(argv.end(), f.args.begin(), f.args.end());
+    const auto failed = run_process(argv);
+    EXPECT_EQ(failed.exit_code, f.exit_code);
+    EXPECT_EQ(failed.err, f.err);
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
+TEST(CommandLine, ConvertOnlyChangesKeepsThePreviousTextInTheProgramsDirectory) {
+  DistCopy app;
+  const auto txt = app.dir() / "in.txt";
+  test::write_bytes(txt, "かな");
+  const std::vector<std::string> convert = {app.program(), "convert", "--voice", "none", "--only-changes", txt.string()};
+  const auto first = run_process(convert);
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(test::read_bytes(app.dir() / "before_text.txt"), "かな");
+
+  test::write_bytes(txt, "かなたべる");
+  const auto second = run_process(convert);
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(second.out, result_block(ResultKind::hiragana, "たべる") + result_block(ResultKind::hangul, "타베루"));
+  EXPECT_EQ(second.err, "+ た\n+ べ\n+ る\nたべる\n타베루\n");
+
+  const auto unchanged = run_process(convert);
+  EXPECT_EQ(unchanged.exit_code, 1);
+  EXPECT_EQ(unchanged.out, no_change_error());
+}
+
 TEST(CommandLine, ChunkPrintsTheTextPartsAsJson) {
   DistCopy app;
   const auto r = run_process({app.program(), "chunk"}, with_input("안녕? \"네\"\t\\。" + std::string(100, 'x')));
@@ -133,7 +183,7 @@ TEST(CommandLine, ExitStatusesAndHelp) {
   EXPECT_EQ(run_process({app.program(), "hangul", "extra"}).exit_code, 2);
   const auto version = run_process({app.program(), "--version"});
   EXPECT_EQ(version.out, "Tavelio v2.1\n");
-  for (const char* cmd : {"hangul", "reading", "convert", "chunk", "speak"}) {
+  for (const char* cmd : {"hangul", "reading", "convert", "changes", "chunk", "speak"}) {
     const auto help = run_process({app.program(), cmd, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find(std::string("usage: tavelio ") + cmd), std::string::npos) << cmd;

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
+#include "convert/job_setup.h"
 #include "convert/messages.h"
 #include "platform/docx_document.h"
+#include "tests/support/captured_stream.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/recording_pane.h"
 #include "tests/support/temp_dir.h"
@@ -19,25 +21,7 @@ using test::write_bytes;
 
 using test::RecordingPane;
 
-// Captures what a DiagnosticLines writes.
-class CapturedStream {
- public:
-  CapturedStream() : stream_(open_memstream(&buffer_, &size_)) {}
-  ~CapturedStream() {
-    std::fclose(stream_);
-    std::free(buffer_);
-  }
-  std::FILE* stream() { return stream_; }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(buffer_, size_);
-  }
-
- private:
-  char* buffer_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
-};
+using test::CapturedStream;
 
 class ConversionJobTest : public ::testing::Test {
  protected:
@@ -205,6 +189,40 @@ TEST_F(ConversionJobTest, ChangeOnlyHookRunsOnlyInChangeOnlyModeAndMayEndTheJob)
   EXPECT_EQ(run(in.string()), JobEnd::early);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(pane.blocks, std::vector<std::string>{"stopped"});
+}
+
+TEST_F(ConversionJobTest, ChangeOnlyModeConvertsOnlyTheAddedTextOfAWordDocument) {
+  const JobContext job = make_job({files, state, pane, out, err, false});
+  state.checkON_2 = true;
+  const fs::path in = dir / "in.docx";
+  test::independent_write_docx(in, {"かな"});
+  state.iniFile.set(in.string());
+  ASSERT_EQ(thred_replace2hangul(job), JobEnd::normal);
+  EXPECT_EQ(read_bytes(files.before_text_txt()), "かな") << "the first run converts the whole text";
+  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"카나"});
+
+  test::independent_write_docx(in, {"かな", "たべる"});
+  pane.blocks.clear();
+  const std::size_t printed = out_capture.text().size();
+  ASSERT_EQ(thred_replace2hangul(job), JobEnd::normal);
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{result_block(ResultKind::hiragana, "\u3000たべる"),
+                                                   result_block(ResultKind::hangul, "\u3000타베루")}));
+  EXPECT_EQ(out_capture.text().substr(printed), "+ \n\n+ た\n+ べ\n+ る\n\u3000たべる\n\u3000타베루\n")
+      << "the added characters come first";
+  EXPECT_EQ(test::independent_read_docx(files.hiragana_docx()), std::vector<std::string>{"\u3000たべる"});
+  EXPECT_EQ(read_bytes(files.before_text_txt()), "かな\nたべる");
+
+  pane.blocks.clear();
+  state.var_btn1 = Trigger::play;
+  EXPECT_EQ(thred_replace2hangul(job), JobEnd::early);
+  EXPECT_EQ(pane.blocks, std::vector<std::string>{no_change_error()});
+  EXPECT_EQ(state.var_btn1.load(), Trigger::play);
+
+  state.checkON_2 = false;  // off: the whole text again, before_text.txt untouched
+  pane.blocks.clear();
+  ASSERT_EQ(thred_replace2hangul(job), JobEnd::normal);
+  EXPECT_EQ(pane.blocks.at(0), result_block(ResultKind::hiragana, "かな\u3000たべる"));
+  EXPECT_EQ(read_bytes(files.before_text_txt()), "かな\nたべる");
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "convert/job_setup.h"
+
+#include "convert/make_diff_text.h"
+#include "convert/speech_stage.h"
+
+namespace tavelio {
+
+JobContext make_job(const JobSetup& setup) {
+  JobHooks hooks;
+  hooks.change_only = [](const JobContext& job) { return make_diff_text(job.files, job.sink, job.out) == DiffStep::go_on; };
+  if (setup.speech) hooks.speech = make_sound;
+  return JobContext{setup.files, setup.state, setup.sink, setup.out, setup.err, std::move(hooks)};
+}
+
+}  // namespace tavelio

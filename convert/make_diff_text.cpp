@@ -1,0 +1,55 @@
+#include "convert/make_diff_text.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "convert/messages.h"
+#include "convert/sequence_comparison.h"
+#include "platform/text_file.h"
+#include "platform/utf8.h"
+
+namespace tavelio {
+
+AddedText added_text(std::string_view previous, std::string_view current) {
+  const auto old_text = decode_utf8(previous);
+  const auto new_text = decode_utf8(current);
+  if (!old_text || !new_text) throw std::invalid_argument("added_text: a text is not UTF-8");
+  AddedText added;
+  for (const char32_t c : added_characters(*old_text, *new_text)) {
+    added.diagnostics += "+ ";
+    append_utf8(added.diagnostics, c);
+    added.diagnostics += '\n';
+    if (c != U'+' && c != U' ') append_utf8(added.text, c);
+  }
+  return added;
+}
+
+DiffStep make_diff_text(const WorkFiles& files, MessageSink& sink, DiagnosticLines& out) {
+  std::error_code ec;
+  if (!std::filesystem::exists(files.before_text_txt(), ec)) {
+    copy_file_atomic(files.replace_txt(), files.before_text_txt());
+    return DiffStep::go_on;
+  }
+  const auto current = read_utf8_text(files.replace_txt());
+  const auto previous = read_utf8_text(files.before_text_txt());
+  if (!current || !previous) {
+    sink.insert_top(not_utf8_error());
+    return DiffStep::end_job;
+  }
+  if (*current == *previous) {
+    sink.insert_top(no_change_error());
+    return DiffStep::end_job;
+  }
+
+  const AddedText added = added_text(*previous, *current);
+  if (!added.diagnostics.empty()) {
+    // One write for all lines: a long addition would otherwise flush once per character.
+    out.line(std::string_view(added.diagnostics).substr(0, added.diagnostics.size() - 1));
+  }
+  write_text_file(files.diff_text_txt(), added.text);
+  copy_file_atomic(files.replace_txt(), files.before_text_txt());
+  copy_file_atomic(files.diff_text_txt(), files.replace_txt());
+  return DiffStep::go_on;
+}
+
+}  // namespace tavelio
