@@ -147,7 +147,10 @@ int cli_convert(const std::vector<std::string_view>& args) {
   state.checkON_2 = only_changes;
   PrintedPane pane;
   DiagnosticLines diagnostics(stderr);
-  const JobContext job = make_job({files, state, pane, diagnostics, diagnostics, voice != "none"});
+  const auto say_waiting = [&files] {
+    std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", files.app_dir.c_str());
+  };
+  const JobContext job = make_job({files, state, pane, diagnostics, diagnostics, voice != "none", {}, say_waiting});
   return thred_replace2hangul(job) == JobEnd::normal ? 0 : 1;
 }
 

@@ -218,7 +218,10 @@ void TavelioApp::check_btn1() { state_.var_btn1 = Trigger::stop; }
 
 void TavelioApp::replace2hangul() { jobs_.request(); }
 
-void TavelioApp::run_job() { thred_replace2hangul(make_job({files_, state_, *pane_, out_, err_})); }
+void TavelioApp::run_job() {
+  const auto say_waiting = [this] { err_.line("waiting for another conversion in " + files_.app_dir.string() + " to end"); };
+  thred_replace2hangul(make_job({files_, state_, *pane_, out_, err_, true, {}, say_waiting}));
+}
 
 void TavelioApp::set_radio_btn() { state_.var_num = std::stoi(tk_->get_var(w::var)); }
 

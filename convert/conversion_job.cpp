@@ -8,24 +8,28 @@
 #include "convert/hiragana_cleanup.h"
 #include "convert/kana_reader.h"
 #include "convert/messages.h"
+#include "platform/directory_lock.h"
 #include "platform/docx_document.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
 namespace {
 
-bool file_exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::exists(path, ec) && !fs::is_directory(path, ec);
-}
-
-// Step 2: the extracted text goes to replace.txt.
-void extract(const JobContext& job, const std::string& input) {
-  if (input.ends_with(".docx"))
-    docx2txt(input, job.files.replace_txt());
-  else
-    copy_file_atomic(input, job.files.replace_txt());
+// Step 2: the extracted text goes to replace.txt. False, with nothing
+// written, when the text is over the size limit.
+bool extract(const JobContext& job, const std::string& input) {
+  if (input.ends_with(".docx")) {
+    const std::string text = docx_text(input);
+    if (text.size() > kMaxInputTextBytes) return false;
+    write_text_file(job.files.replace_txt(), text);
+  } else {
+    const auto bytes = read_file_bytes_up_to(input, kMaxInputTextBytes);
+    if (!bytes) return false;
+    write_file_atomic(job.files.replace_txt(), *bytes);
+  }
+  return true;
 }
 
 std::string reading_list(const std::vector<std::string>& segments) {
@@ -58,7 +62,10 @@ std::string write_documents(const JobContext& job, const std::string& hiragana) 
 // Steps 2 to 9. Returns the Hangul text for the speech stage, or nothing
 // when the job ended with an error block.
 std::optional<std::string> convert_file(const JobContext& job, const std::string& input) {
-  extract(job, input);
+  if (!extract(job, input)) {
+    job.sink.insert_top(too_large_error());
+    return std::nullopt;
+  }
   if (job.state.checkON_2.load() && job.hooks.change_only && !job.hooks.change_only(job)) return std::nullopt;
 
   const auto text = read_utf8_text(job.files.replace_txt());
@@ -75,8 +82,20 @@ std::optional<std::string> convert_file(const JobContext& job, const std::string
 }  // namespace
 
 JobEnd thred_replace2hangul(const JobContext& job) {
+  // All jobs on one application directory share its working files, in this
+  // process or another: nothing is written before the lock is held.
+  std::optional<DirectoryLock> lock;
+  try {
+    lock = DirectoryLock::acquire(job.files.app_dir, job.stop, job.on_lock_wait);
+  } catch (const std::exception& e) {
+    job.err.line(std::string("conversion not started: ") + e.what());
+    return JobEnd::early;
+  }
+  if (!lock) return JobEnd::early;  // stopped while waiting
+
   const std::string input = job.state.iniFile.get();
-  if (!file_exists(input)) {
+  // A FIFO, a device or a directory is no file to convert.
+  if (!is_regular_file_at(input)) {
     job.sink.insert_top(no_file_error());
     return JobEnd::early;
   }

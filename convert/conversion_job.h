@@ -8,7 +8,9 @@
 // jobs share the working files.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "convert/diagnostics.h"
@@ -42,9 +44,23 @@ struct JobContext {
   DiagnosticLines& out;  // the job's diagnostic lines
   DiagnosticLines& err;  // failures the job reports nowhere else
   JobHooks hooks;
+  // Ends the job's waits (for the directory lock, on the network) when the
+  // host shuts down.
+  std::stop_token stop{};
+  // Called once when the job must wait for another job on the same
+  // application directory (another program's, say).
+  std::function<void()> on_lock_wait{};
 };
 
-// One conversion job (steps 1 to 10).
+// The largest extracted text a job converts, in bytes: a text file's size, or
+// a Word document's paragraph texts joined. Checked before anything is
+// written. Its documents then stay far inside what the job reads back: a
+// character's reading is at most seven times its UTF-8 length (a kanji of
+// three bytes read as up to seven kana), XML escaping five times (an "&").
+inline constexpr std::size_t kMaxInputTextBytes = 16u << 20;
+
+// One conversion job (steps 1 to 10), holding the application directory's
+// lock from its start to its end.
 JobEnd thred_replace2hangul(const JobContext& job);
 
 // Steps 4 to 6 on a text (UTF-8, any line breaks): line breaks folded, read

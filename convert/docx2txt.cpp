@@ -6,6 +6,10 @@
 namespace tavelio {
 
 void docx2txt(const std::filesystem::path& docxfile, const std::filesystem::path& txtfile) {
+  write_text_file(txtfile, docx_text(docxfile));
+}
+
+std::string docx_text(const std::filesystem::path& docxfile) {
   std::string text;
   bool first = true;
   for (const std::string& paragraph : read_docx_paragraphs(docxfile)) {
@@ -13,7 +17,7 @@ void docx2txt(const std::filesystem::path& docxfile, const std::filesystem::path
     text += paragraph;
     first = false;
   }
-  write_text_file(txtfile, text);
+  return text;
 }
 
 }  // namespace tavelio

@@ -17,6 +17,8 @@ struct JobSetup {
   DiagnosticLines& err;  // failures reported nowhere else
   // False ends the job after hangul.docx, without the speech stage.
   bool speech = true;
+  std::stop_token stop{};                  // see JobContext
+  std::function<void()> on_lock_wait{};    // see JobContext
 };
 
 // The job's context with its steps: the change-only step (make_diff_text,

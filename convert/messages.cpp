@@ -58,6 +58,10 @@ std::string no_file_error() { return error_block(kJobRule, {"ファイルを右�
 
 std::string not_utf8_error() { return error_block(kJobRule, {"テキストはUNF-8の形式で保存してください。"}); }
 
+std::string too_large_error() {
+  return error_block(kJobRule, {"ファイルが大きすぎるため変換できません。", "16MB以下のファイルを選択してください。"});
+}
+
 std::string no_change_error() { return error_block(kJobRule, {"テキストに変更がありません。"}); }
 
 }  // namespace tavelio

@@ -35,5 +35,7 @@ std::string no_file_error();
 std::string not_utf8_error();
 // Change-only mode found the text as it was at the previous conversion.
 std::string no_change_error();
+// The input's text is over kMaxInputTextBytes.
+std::string too_large_error();
 
 }  // namespace tavelio

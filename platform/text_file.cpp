@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "platform/regular_file.h"
@@ -72,8 +73,9 @@ class TempFile {
 
 }  // namespace
 
-std::string read_file_bytes(const fs::path& path) {
+std::optional<std::string> read_file_bytes_up_to(const fs::path& path, std::size_t limit) {
   const RegularFile file(path);
+  if (file.size() > limit) return std::nullopt;
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(file.size()));
   char buffer[1 << 16];
@@ -82,9 +84,14 @@ std::string read_file_bytes(const fs::path& path) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) fail("cannot read", path, errno);
     if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > limit) return std::nullopt;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
+}
+
+std::string read_file_bytes(const fs::path& path) {
+  return *read_file_bytes_up_to(path, std::numeric_limits<std::size_t>::max());
 }
 
 std::string normalize_line_breaks(std::string_view text) {

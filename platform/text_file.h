@@ -31,6 +31,11 @@ inline constexpr std::string_view kLineEnding = "\n";
 // regular file (a FIFO or a device is never opened in a way that blocks).
 std::string read_file_bytes(const std::filesystem::path& path);
 
+// The whole file when it holds at most `limit` bytes, nothing when it holds
+// more (known from its size before reading, and checked again while reading
+// in case it grows). Throws as read_file_bytes.
+std::optional<std::string> read_file_bytes_up_to(const std::filesystem::path& path, std::size_t limit);
+
 // Reads a UTF-8 text file. CR LF, LF and a lone CR each become one "\n".
 // Returns nothing when the bytes are not well-formed UTF-8. A byte-order mark
 // is kept as the character U+FEFF.

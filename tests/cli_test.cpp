@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "platform/directory_lock.h"
+
 #include "convert/messages.h"
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
@@ -189,6 +193,60 @@ TEST(CommandLine, ExitStatusesAndHelp) {
     EXPECT_NE(help.out.find(std::string("usage: tavelio ") + cmd), std::string::npos) << cmd;
   }
   EXPECT_NE(run_process({app.program(), "--help"}).out.find("convert"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+// Two programs on one application directory share its working files: a job
+// waits for the other's to end, says so, and writes nothing meanwhile.
+TEST(CommandLine, AJobWaitsForAnotherProgramsJobOnTheSameDirectory) {
+  DistCopy app;
+  const auto txt = app.dir() / "in.txt";
+  test::write_bytes(txt, "あ");
+  auto held = DirectoryLock::acquire(app.dir());  // another program's job
+  ASSERT_TRUE(held);
+
+  test::ProcessResult r;
+  std::thread convert([&] { r = run_process({app.program(), "convert", "--voice", "none", txt.string()}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt")) << "nothing is written before the lock is held";
+  held.reset();
+  convert.join();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with("tavelio: waiting for another conversion in " + app.dir().string() + " to end\n")) << r.err;
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{"あ"});
+}
+
+// Many pairs of programs converting different texts at once: each prints and
+// saves its own text, never the other's.
+TEST(CommandLine, TwoProgramsNeverMixTheirTexts) {
+  DistCopy app;
+  std::string a, b, a_hangul, b_hangul;
+  for (int i = 0; i < 3000; ++i) {
+    a += "あいうえお";
+    b += "かきくけこ";
+    a_hangul += "아이우에오";
+    b_hangul += "카키쿠케코";
+  }
+  test::write_bytes(app.dir() / "a.txt", a);
+  test::write_bytes(app.dir() / "b.txt", b);
+  for (int round = 0; round < 8; ++round) {
+    test::ProcessResult ra, rb;
+    std::thread ta([&] { ra = run_process({app.program(), "convert", "--voice", "none", (app.dir() / "a.txt").string()}); });
+    std::thread tb([&] { rb = run_process({app.program(), "convert", "--voice", "none", (app.dir() / "b.txt").string()}); });
+    ta.join();
+    tb.join();
+    ASSERT_EQ(ra.exit_code, 0) << ra.err;
+    ASSERT_EQ(rb.exit_code, 0) << rb.err;
+    // Standard error holds each job's hiragana and Hangul lines, after the
+    // line that says it waited, if it did.
+    EXPECT_TRUE(ra.err.ends_with("\n" + a + "\n" + a_hangul + "\n") || ra.err == a + "\n" + a_hangul + "\n") << round;
+    EXPECT_TRUE(rb.err.ends_with("\n" + b + "\n" + b_hangul + "\n") || rb.err == b + "\n" + b_hangul + "\n") << round;
+  }
 }
 
 }  // namespace

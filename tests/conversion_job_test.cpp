@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 
 #include "convert/job_setup.h"
 #include "convert/messages.h"
@@ -105,6 +108,36 @@ TEST_F(ConversionJobTest, EarlyEndsShowTheirBlockAndLeaveOutputsAlone) {
   EXPECT_EQ(run(""), JobEnd::early);
   EXPECT_EQ(pane.blocks.back(), no_file_error());
   EXPECT_EQ(state.var_btn1.load(), Trigger::play) << "early ends leave the trigger flag";
+}
+
+// Inputs the job must refuse before it writes anything: what is no regular
+// file (a FIFO would block for ever, /dev/zero never ends) counts as no
+// file; a text over the size limit gets its own block.
+TEST_F(ConversionJobTest, InputsThatAreNoFileOrTooLargeAreRefusedBeforeAnyWrite) {
+  const std::string over(kMaxInputTextBytes + 1, 'a');
+  struct Case {
+    const char* what;
+    std::function<fs::path()> make;
+    std::string block;
+  } const cases[] = {
+      {"a FIFO", [&] { ::mkfifo((dir / "f.txt").c_str(), 0644); return dir / "f.txt"; }, no_file_error()},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", dir / "x.txt"); return dir / "x.txt"; }, no_file_error()},
+      {"a directory", [&] { fs::create_directory(dir / "d.txt"); return dir / "d.txt"; }, no_file_error()},
+      {"a text one byte over the limit", [&] { return input("big.txt", over); }, too_large_error()},
+      {"a document whose text is over the limit",
+       [&] { return input("big.docx", test::docx_with_body("<w:p><w:r><w:t>" + over + "</w:t></w:r></w:p>")); },
+       too_large_error()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pane.blocks.clear();
+    plant_old_outputs();
+    write_bytes(files.replace_txt(), "OLD");
+    EXPECT_EQ(run(c.make().string()), JobEnd::early);
+    EXPECT_EQ(pane.blocks, std::vector<std::string>{c.block});
+    EXPECT_EQ(read_bytes(files.replace_txt()), "OLD");
+    expect_old_outputs();
+  }
 }
 
 TEST_F(ConversionJobTest, NotUtf8LeavesTheRawCopyInReplaceTxt) {
