@@ -51,7 +51,16 @@ std::size_t count(const std::string& text, const std::string& part) {
 
 class ShortcutsTest : public ::testing::TestWithParam<Layout> {
  protected:
-  ShortcutsTest() {
+  // One server for the suite: Tk keeps a display's connection for the
+  // process's life, so a second server on a reused number would meet a
+  // dead connection.
+  static void SetUpTestSuite() { display_ = new test::PrivateDisplay; }
+  static void TearDownTestSuite() {
+    delete display_;
+    display_ = nullptr;
+  }
+
+  ShortcutsTest() : display(*display_), display_variable(display.name()) {
     display.set_layout(GetParam().layout, GetParam().model);
     auto env = server.env();
     env["PATH"] = launcher.path_variable();
@@ -72,8 +81,9 @@ class ShortcutsTest : public ::testing::TestWithParam<Layout> {
   std::string pad_file(int n) const { return save(std::to_string(n) + ".mp3").string(); }
   std::string played(std::size_t call) { return launcher.wait_for_calls(call + 1).at(call).at(0); }
 
-  test::PrivateDisplay display;
-  DisplayVariable display_variable{display.name()};
+  static test::PrivateDisplay* display_;
+  test::PrivateDisplay& display;
+  DisplayVariable display_variable;
   test::DistCopy app;
   test::TtsServer server;
   test::FakeLauncher launcher;
@@ -185,6 +195,8 @@ TEST_P(ShortcutsTest, EveryRowFromThePaneThePathFieldAndAButton) {
   EXPECT_EQ(program->wait_exit(10s), 0);
   EXPECT_EQ(program->printed(), out);
 }
+
+test::PrivateDisplay* ShortcutsTest::display_ = nullptr;
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ShortcutsTest, ::testing::Values(Layout{"us", "pc105"}, Layout{"jp", "jp106"}),
                          [](const auto& info) { return std::string(info.param.layout); });

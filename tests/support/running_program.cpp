@@ -1,6 +1,7 @@
 #include "tests/support/running_program.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ RunningProgram::RunningProgram(const DistCopy& app, const std::map<std::string, 
   write_bytes(out_, "");
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     if (std::freopen(out_.c_str(), "w", stdout) == nullptr) _exit(126);
     execl(app.program().c_str(), app.program().c_str(), nullptr);

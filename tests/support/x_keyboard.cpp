@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ PrivateDisplay::PrivateDisplay() {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
     dup2(fds[1], 3);  // dup2 clears close-on-exec
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 2);
