@@ -71,7 +71,7 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
 
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
-  EXPECT_EQ(program.printed(), "initial file: \ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
+  EXPECT_EQ(program.printed(), "initial file: \n押したキー：Z\ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{hiragana});
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
 }

@@ -93,6 +93,7 @@ TEST_F(PadsTest, PlayingLightsAPadWhoseFileIsThereAndUnlightsOneWhoseFileIsGone)
 
   testing::internal::CaptureStdout();
   tcl(pad(2).path() + " invoke");  // a click
+  launcher.wait_for_calls(1);      // launchers run side by side: one at a time keeps the log in order
   pad(6).pad_on();                 // key S
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "self_name: .pad2\nname_mp3: ./save/2.mp3\nself_name: .pad6\nname_mp3: ./save/6.mp3\n");
@@ -140,6 +141,7 @@ TEST_F(StayingPlayerTest, ThePlayButtonAndThePadsReturnWhileThePlayerRuns) {
   write_bytes(sound(), "sound");
   write_bytes(pad_file(1), "one");
   tcl(std::string(widgets::button2) + " invoke");
+  launcher.wait_for_calls(1);
   pad(1).pad_on();
   tcl(std::string(widgets::button1) + " invoke");  // no file chosen: the job's error block
   app->jobs().wait_idle();
