@@ -23,7 +23,11 @@ FakeLauncher::FakeLauncher(Mode mode) {
 }
 
 FakeLauncher::~FakeLauncher() {
+  // Staying launchers must see the release before their folder goes.
   release();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (static_cast<std::size_t>(ended()) < calls().size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   setenv("PATH", old_path_.c_str(), 1);
 }
 
