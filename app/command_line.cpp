@@ -9,6 +9,7 @@
 
 #include "app/cli_commands.h"
 #include "app/version.h"
+#include "platform/open_file.h"
 
 namespace tavelio {
 namespace {
@@ -109,7 +110,9 @@ int run_tavelio(int argc, char** argv) {
         return 0;
       }
     }
-    return cmd.run(args);
+    const int status = cmd.run(args);
+    wait_for_launchers();  // a command ends after the player it asked for has been launched
+    return status;
   }
   std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
   print_overview(stderr);

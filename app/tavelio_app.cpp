@@ -20,19 +20,6 @@ namespace c = colours;
 
 namespace {
 
-// The pads: number, play key, place.
-struct PadSpec {
-  int number;
-  const char* key;
-  int x, y;
-};
-constexpr PadSpec kPads[] = {
-    {1, "q", 431, 210}, {2, "w", 510, 210}, {3, "e", 431, 280}, {4, "r", 510, 280},
-    {5, "a", 431, 350}, {6, "s", 510, 350}, {7, "d", 431, 420}, {8, "f", 510, 420},
-};
-
-std::string pad_path(int number) { return ".pad" + std::to_string(number); }
-
 std::string s(std::string_view v) { return std::string(v); }
 
 }  // namespace
@@ -42,6 +29,15 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
   gui_ = std::make_unique<GuiThread>();
   pane_ = std::make_unique<MessagePane>(*gui_, *tk_);
   register_commands();
+  pads_ = std::make_unique<SoundPads>(pad_btn::Context{*tk_, files_, *pane_, out_, err_});
+  shortcuts_ = std::make_unique<Shortcuts>(
+      *tk_, out_,
+      Shortcuts::Operations{[this] {
+                              check_btn1();
+                              replace2hangul();
+                            },
+                            [this] { play_sound(); }, [this](int pad) { pads_->pad(pad).pad_save(); },
+                            [this](int pad) { pads_->pad(pad).pad_on(); }});
 
   make_window();
   make_canvas();
@@ -53,7 +49,7 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
   place_widgets();
   make_labels();
   tk_->call({w::box, "insert", "1.0", help_text()});
-  tk_->call({"bind", w::root, "<KeyPress>", "key_down %k"});
+  shortcuts_->bind();
   out_.line("initial file: " + state_.iniFile.get());
 }
 
@@ -79,8 +75,6 @@ void TavelioApp::register_commands() {
   tk_->create_command("swich_dog", [this](auto&) { swich_dog(); });
   tk_->create_command("swich_diff", [this](auto&) { swich_diff(); });
   tk_->create_command("swich_top", [this](auto&) { swich_top(); });
-  tk_->create_command("pad_on", [this](const std::vector<std::string>& args) { pad_on(std::stoi(args.at(0))); });
-  tk_->create_command("key_down", [this](const std::vector<std::string>& args) { key_down(std::stoi(args.at(0))); });
 }
 
 void TavelioApp::make_window() {
@@ -156,13 +150,7 @@ void TavelioApp::make_buttons() {
   radio(w::r_button4, "男", "0");
   radio(w::r_button5, "女", "1");
   button(w::button6, "保存先を開く", "open_folder", {"-width", "22"});
-  for (const PadSpec& pad : kPads) {
-    const std::string path = pad_path(pad.number);
-    tk_->call({"button", path, "-command", "pad_on " + std::to_string(pad.number), "-width", "7", "-height", "3",
-               "-background", s(c::bg_box), "-foreground", s(c::text_btn), "-activebackground", s(c::pad_bg),
-               "-borderwidth", "0"});
-    tk_->call({path, "configure", "-text", std::to_string(pad.number) + "\n(" + pad.key + ")"});
-  }
+  pads_->make();
 }
 
 void TavelioApp::place_widgets() {
@@ -178,7 +166,7 @@ void TavelioApp::place_widgets() {
   place(w::check_box1, 421, 95);
   place(w::check_box2, 421, 120);
   place(w::check_box3, 421, 145);
-  for (const PadSpec& pad : kPads) place(pad_path(pad.number), pad.x, pad.y);
+  pads_->place();
 }
 
 void TavelioApp::make_labels() {
@@ -241,15 +229,6 @@ void TavelioApp::swich_top() {
   tk_->call({"wm", "attributes", w::root, "-topmost", tk_->get_var(w::always_top_value) == "1" ? "1" : "0"});
 }
 
-void TavelioApp::pad_on(int) {
-  // Playing a pad comes with the sound pads.
-}
-
 void TavelioApp::open_folder() { open_directory(files_.save_dir()); }
-
-void TavelioApp::key_down(int keycode) {
-  // The shortcuts come with their own change; the key is kept already.
-  key_ = keycode;
-}
 
 }  // namespace tavelio

@@ -12,6 +12,8 @@
 #include "app/gui_thread.h"
 #include "app/job_runner.h"
 #include "app/message_pane.h"
+#include "app/shortcuts.h"
+#include "app/sound_pads.h"
 #include "app/tk_interp.h"
 #include "convert/diagnostics.h"
 #include "convert/shared_state.h"
@@ -47,9 +49,10 @@ class TavelioApp {
   void swich_dog();
   void swich_diff();
   void swich_top();
-  void pad_on(int pad);
   void open_folder();
-  void key_down(int keycode);
+
+  SoundPads& pads() { return *pads_; }
+  Shortcuts& shortcuts() { return *shortcuts_; }
 
  private:
   void make_window();
@@ -67,10 +70,11 @@ class TavelioApp {
   SharedState state_;
   DiagnosticLines out_{stdout};
   DiagnosticLines err_{stderr};
-  int key_ = 0;
   std::unique_ptr<TkInterp> tk_;
   std::unique_ptr<GuiThread> gui_;
   std::unique_ptr<MessagePane> pane_;
+  std::unique_ptr<SoundPads> pads_;
+  std::unique_ptr<Shortcuts> shortcuts_;
   JobRunner jobs_{[this] { run_job(); }};
 };
 

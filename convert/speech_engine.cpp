@@ -1,15 +1,69 @@
 #include "convert/speech_engine.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <system_error>
+
 #include "platform/google_tts.h"
 #include "quorvane/tts.h"
 
 namespace tavelio {
 namespace {
+namespace fs = std::filesystem;
+
+// A new empty file beside `target`, named after it, for a writer that must
+// not be seen half done.
+fs::path make_part_file(const fs::path& target) {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name += ".part";
+    name += std::to_string(rd());
+    const fs::path part = target.parent_path() / name;
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return part;
+    }
+    if (errno != EEXIST) throw fs::filesystem_error("cannot create a file beside", target, std::error_code(errno, std::generic_category()));
+  }
+  throw fs::filesystem_error("cannot create a file beside", target, std::make_error_code(std::errc::file_exists));
+}
+
+// The client writes its file part by part; it writes a file of its own
+// here, which replaces the target by rename only when whole. So whoever
+// reads the target (a pad being registered during a job) sees the earlier
+// sound or the new one, never a part of it.
+void save_whole(const quorvane::Quorvane& client, const fs::path& target) {
+  const fs::path part = make_part_file(target);
+  std::error_code ignored;
+  try {
+    client.save(part.string());
+    fs::rename(part, target);
+  } catch (const quorvane::QuorvaneError&) {
+    // The service failed. The client removes its file then, so the sound
+    // is gone afterwards, as when the client writes the target itself.
+    fs::remove(part, ignored);
+    fs::remove(target);
+    throw;
+  } catch (...) {
+    // Nothing to send (a text of spaces alone) leaves the client's file
+    // empty, which is whole and becomes the sound as the client leaves it.
+    // Any other failure keeps the earlier sound.
+    if (fs::exists(part, ignored) && fs::file_size(part, ignored) == 0) fs::rename(part, target, ignored);
+    fs::remove(part, ignored);
+    throw;
+  }
+}
 
 class NaverEngine : public SpeechEngine {
  public:
   explicit NaverEngine(const std::string& text) : client_(text, "ko") {}
-  void save(const std::filesystem::path& path) const override { client_.save(path.string()); }
+  void save(const std::filesystem::path& path) const override { save_whole(client_, path); }
 
  private:
   quorvane::Quorvane client_;

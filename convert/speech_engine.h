@@ -10,7 +10,9 @@ namespace tavelio {
 class SpeechEngine {
  public:
   virtual ~SpeechEngine() = default;
-  // Writes the MP3 speech to `path`; throws on any failure.
+  // Writes the MP3 speech to `path`; throws on any failure. `path` is only
+  // ever replaced whole, by rename. When the Naver service fails, `path` is
+  // deleted; other failures leave the earlier file.
   virtual void save(const std::filesystem::path& path) const = 0;
 };
 

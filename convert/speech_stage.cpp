@@ -59,13 +59,14 @@ void make_sound(const JobContext& job, const std::string& hangul) {
   job.state.var_btn1.compare_exchange_strong(expected, Trigger::stop);
 }
 
-void play_sound(const WorkFiles& files, MessageSink& sink) {
+bool play_sound(const WorkFiles& files, MessageSink& sink) {
   std::error_code ec;
-  if (std::filesystem::exists(files.sound_mp3(), ec)) {
-    open_with_default_application(files.sound_mp3());
-  } else {
+  if (!std::filesystem::exists(files.sound_mp3(), ec)) {
     sink.insert_top(no_sound_error_block());
+    return false;
   }
+  open_with_default_application(files.sound_mp3());
+  return true;
 }
 
 }  // namespace tavelio

@@ -14,9 +14,10 @@ namespace tavelio {
 // job, and the trigger flag back to "stop". Catches every failure.
 void make_sound(const JobContext& job, const std::string& hangul);
 
-// Opens save/sound.mp3 with the default application and waits until the
-// launcher returns; without the file, the "no sound file" error block.
-void play_sound(const WorkFiles& files, MessageSink& sink);
+// Opens save/sound.mp3 with the default application, without waiting for
+// the launcher, and returns true; without the file, the "no sound file"
+// error block and false. Any thread (the block goes through the sink).
+bool play_sound(const WorkFiles& files, MessageSink& sink);
 
 // The message texts of the stage.
 std::string generating_banner();

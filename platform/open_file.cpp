@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -15,35 +18,57 @@ namespace {
 
 constexpr const char* kLauncher = "xdg-open";
 
-// Starts the launcher with the path as its only argument; -1 on failure.
-pid_t spawn_launcher(const std::filesystem::path& path) {
-  std::string program = kLauncher;
-  std::string argument = path.string();
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ) != 0) return -1;
-  return pid;
+// Launchers started and not yet reaped. Never destroyed: a reaper thread may
+// still be waiting while the process ends.
+struct Running {
+  std::mutex mutex;
+  std::condition_variable none_left;
+  int count = 0;
+};
+Running& running() {
+  static auto* r = new Running;
+  return *r;
 }
 
 void reap(pid_t pid) {
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
+  Running& r = running();
+  std::lock_guard lock(r.mutex);
+  if (--r.count == 0) r.none_left.notify_all();
+}
+
+// Starts the launcher with the path as its only argument and a thread that
+// reaps it; false when it cannot be started.
+bool launch(const std::filesystem::path& path) {
+  std::string program = kLauncher;
+  std::string argument = path.string();
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  Running& r = running();
+  pid_t pid = -1;
+  {
+    std::lock_guard lock(r.mutex);
+    if (posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ) != 0) return false;
+    ++r.count;
+  }
+  try {
+    std::thread(reap, pid).detach();
+  } catch (const std::system_error&) {
+    reap(pid);  // no thread to spare: wait here rather than leave a zombie
+  }
+  return true;
 }
 
 }  // namespace
 
-bool open_with_default_application(const std::filesystem::path& path) {
-  const pid_t pid = spawn_launcher(path);
-  if (pid < 0) return false;
-  reap(pid);
-  return true;
-}
+bool open_with_default_application(const std::filesystem::path& path) { return launch(path); }
 
-bool open_directory(const std::filesystem::path& path) {
-  const pid_t pid = spawn_launcher(path);
-  if (pid < 0) return false;
-  std::thread(reap, pid).detach();  // the file manager may stay; nobody waits for it
-  return true;
+bool open_directory(const std::filesystem::path& path) { return launch(path); }
+
+void wait_for_launchers() {
+  Running& r = running();
+  std::unique_lock lock(r.mutex);
+  r.none_left.wait(lock, [&r] { return r.count == 0; });
 }
 
 }  // namespace tavelio

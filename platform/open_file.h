@@ -1,6 +1,11 @@
 // Handing files to the desktop: the default application of a file, the file
 // manager for a directory. The path goes to the launcher as one argument,
 // never through a shell.
+//
+// Both start the launcher and return at once: on Linux xdg-open may stay
+// until the player or the file manager ends, and the window must not wait
+// for that. A thread of this unit reaps the launcher when it ends. Any
+// thread may call.
 #pragma once
 
 #include <filesystem>
@@ -8,12 +13,15 @@
 namespace tavelio {
 
 // Opens `path` with its default application (xdg-open found on PATH here;
-// ShellExecute "open" on Windows, `open` on macOS) and waits only until the
-// launcher returns. Returns false when no launcher could be started; what
-// the application then does is not examined.
+// ShellExecute "open" on Windows, `open` on macOS). Returns false when no
+// launcher could be started; what the application then does is not examined.
 bool open_with_default_application(const std::filesystem::path& path);
 
-// Shows the directory in the file manager and returns at once.
+// Shows the directory in the file manager.
 bool open_directory(const std::filesystem::path& path);
+
+// Waits until every launcher started so far has ended. For a command-line
+// run that should not end before the player it asked for has been launched.
+void wait_for_launchers();
 
 }  // namespace tavelio

@@ -11,6 +11,7 @@ PACKAGES="build-essential cmake pkg-config \
  libgtest-dev libgmock-dev libbenchmark-dev \
  python3 python3-docx openssl \
  xvfb xauth x11-utils imagemagick xdg-utils \
+ libx11-dev libxtst-dev x11-xkb-utils xkb-data \
  fonts-noto-cjk"
 
 missing=""

@@ -17,6 +17,7 @@
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/process.h"
+#include "tests/support/running_program.h"
 #include "tests/support/tts_server.h"
 
 namespace tavelio {
@@ -25,82 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class RunningProgram {
- public:
-  RunningProgram(const test::DistCopy& app, const std::map<std::string, std::string>& env) : out_(app.dir() / "stdout.txt") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-      std::freopen(out_.c_str(), "w", stdout);
-      execl(app.program().c_str(), app.program().c_str(), nullptr);
-      _exit(127);
-    }
-  }
-  ~RunningProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // Waits for the program to end; its exit status, or -1.
-  int wait_exit(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return -1;
-  }
-  std::string printed() const { return test::read_bytes(out_); }
-
- private:
-  fs::path out_;
-  pid_t pid_ = -1;
-};
-
-// Our own Tk application on the same display, to talk to the program.
-class Remote {
- public:
-  explicit Remote(pid_t pid) : tk_("tavelio-test") {
-    tk_.eval("wm withdraw .");
-    for (int i = 0; i < 250 && name_.empty(); ++i) {
-      for (const std::string& name : list(tk_.eval("winfo interps"))) {
-        try {
-          if (name.starts_with("tavelio") && tk_.call({"send", name, "pid"}) == std::to_string(pid)) name_ = name;
-        } catch (const TkError&) {
-        }
-      }
-      if (name_.empty()) std::this_thread::sleep_for(40ms);
-    }
-    if (name_.empty()) throw std::runtime_error("the program's window did not appear");
-  }
-  std::string send(const std::string& script) { return tk_.call({"send", name_, script}); }
-  std::string pane() { return send(".frame.box get 1.0 end-1c"); }
-  // Polls until the pane shows `text` at its top.
-  bool wait_for_top(const std::string& text, std::chrono::seconds limit = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (pane().starts_with(text)) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
- private:
-  std::vector<std::string> list(const std::string& tcl_list) {
-    std::vector<std::string> out;
-    const std::string n = tk_.call({"llength", tcl_list});
-    for (int i = 0; i < std::stoi(n); ++i) out.push_back(tk_.call({"lindex", tcl_list, std::to_string(i)}));
-    return out;
-  }
-  TkInterp tk_;
-  std::string name_;
-};
+using test::Remote;
+using test::RunningProgram;
 
 TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   test::DistCopy app;
@@ -134,7 +61,7 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
                                result_block(ResultKind::hiragana, hiragana) + no_file_error() + help_text() + "z");
 
   window.send(".button2 invoke");
-  EXPECT_EQ(launcher.calls(), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
+  EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
 
   // A picture of the window for a person to look at, newest messages in view.
   window.send(".frame.box see 1.0; update");
@@ -144,7 +71,7 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
 
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
-  EXPECT_EQ(program.printed(), "initial file: \ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
+  EXPECT_EQ(program.printed(), "initial file: \n押したキー：Z\ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{hiragana});
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
 }

@@ -132,7 +132,7 @@ TEST_F(SpeechStageTest, AutoPlayOnlyForAutoModeJobsAndTheFlagAlwaysEndsAtStop) {
     state.var_btn1 = c.trigger;
     speak("가");
     expected_calls += c.plays;
-    EXPECT_EQ(launcher.calls().size(), static_cast<std::size_t>(expected_calls));
+    EXPECT_EQ(launcher.wait_for_calls(static_cast<std::size_t>(expected_calls)).size(), static_cast<std::size_t>(expected_calls));
     EXPECT_EQ(state.var_btn1.load(), Trigger::stop);
   }
   EXPECT_EQ(launcher.calls().at(0), std::vector<std::string>{files.sound_mp3().string()});
@@ -146,13 +146,13 @@ TEST(PlaySound, HandsAnOddPathToTheLauncherAsOneArgumentAndRunsNothingElse) {
   const WorkFiles files{app};
   RecordingPane pane;
 
-  play_sound(files, pane);
+  EXPECT_FALSE(play_sound(files, pane));
   EXPECT_EQ(pane.blocks, std::vector<std::string>{no_sound_error_block()});
   EXPECT_TRUE(launcher.calls().empty());
 
   write_bytes(files.sound_mp3(), "mp3");
-  play_sound(files, pane);
-  EXPECT_EQ(launcher.calls(), std::vector<std::vector<std::string>>{{files.sound_mp3().string()}});
+  EXPECT_TRUE(play_sound(files, pane));
+  EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{files.sound_mp3().string()}});
   EXPECT_EQ(pane.blocks.size(), 1u);
   EXPECT_FALSE(fs::exists("pwned"));
   EXPECT_FALSE(fs::exists(dir / "pwned"));

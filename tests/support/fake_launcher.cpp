@@ -3,23 +3,55 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <thread>
 
 namespace tavelio::test {
 
-FakeLauncher::FakeLauncher() {
+FakeLauncher::FakeLauncher(Mode mode) {
   const auto log = (dir_ / "calls.log").string();
   // Each call: its arguments, each ended by a NUL, then a line feed.
-  write_bytes(dir_ / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + log +
-                                     "'\nprintf '\\n' >> '" + log + "'\n");
+  std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done >> '" + log + "'\nprintf '\\n' >> '" + log + "'\n";
+  if (mode == Mode::stays_until_release) {
+    script += "i=0\nwhile [ ! -e '" + (dir_ / "release").string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+  }
+  script += "printf x 2>/dev/null >> '" + (dir_ / "ended").string() + "'\n";
+  write_bytes(dir_ / "xdg-open", script);
   chmod((dir_ / "xdg-open").c_str(), 0755);
   const char* path = std::getenv("PATH");
   old_path_ = path != nullptr ? path : "";
   setenv("PATH", path_variable().c_str(), 1);
 }
 
-FakeLauncher::~FakeLauncher() { setenv("PATH", old_path_.c_str(), 1); }
+FakeLauncher::~FakeLauncher() {
+  // Staying launchers must see the release before their folder goes.
+  release();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (static_cast<std::size_t>(ended()) < calls().size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  setenv("PATH", old_path_.c_str(), 1);
+}
 
 std::string FakeLauncher::path_variable() const { return dir_.path().string() + ":" + old_path_; }
+
+void FakeLauncher::release() const { write_bytes(dir_ / "release", ""); }
+
+int FakeLauncher::ended() const {
+  try {
+    return static_cast<int>(read_bytes(dir_ / "ended").size());
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+std::vector<std::vector<std::string>> FakeLauncher::wait_for_calls(std::size_t count, std::chrono::seconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto found = calls();
+  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    found = calls();
+  }
+  return found;
+}
 
 std::vector<std::vector<std::string>> FakeLauncher::calls() const {
   std::vector<std::vector<std::string>> calls;

@@ -1,0 +1,83 @@
+#include "app/sound_pads.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/colours.h"
+#include "convert/speech_stage.h"
+#include "platform/open_file.h"
+#include "platform/text_file.h"
+
+namespace tavelio {
+namespace fs = std::filesystem;
+namespace c = colours;
+
+namespace {
+std::string s(std::string_view v) { return std::string(v); }
+}  // namespace
+
+std::string pad_notice(int number) { return "\u3000+パッド" + std::to_string(number) + "に音声を登録しました。\n\n"; }
+
+pad_btn::pad_btn(const Context& context, std::string path, const PadSpec& spec)
+    : text_name(std::to_string(spec.number)), context_(context), path_(std::move(path)) {
+  context_.tk.call({"button", path_, "-command", "pad_on " + text_name, "-width", "7", "-height", "3", "-background",
+                    s(c::bg_box), "-foreground", s(c::text_btn), "-activebackground", s(c::pad_bg), "-borderwidth", "0"});
+  const char play_key[] = {static_cast<char>(spec.play_key - 'A' + 'a'), '\0'};
+  context_.tk.call({path_, "configure", "-text", text_name + "\n(" + play_key + ")"});
+}
+
+void pad_btn::set_lit(bool lit) {
+  context_.tk.call({path_, "configure", "-background", s(lit ? c::pad_active : c::bg_box), "-foreground",
+                    s(lit ? c::fg_normal : c::text_btn)});
+}
+
+bool pad_btn::lit() { return context_.tk.call({path_, "cget", "-background"}) == c::pad_active; }
+
+void pad_btn::pad_save() {
+  const int number = std::stoi(text_name);
+  const fs::path target = context_.files.pad_mp3(number);
+  const fs::path source = context_.files.sound_mp3();
+  std::error_code ec;
+  if (!fs::exists(source, ec)) return;
+  // The speech stage replaces sound.mp3 only by rename, so this reads the
+  // earlier sound or the new one whole, even while a job is saving.
+  try {
+    copy_file_atomic(source, target);
+  } catch (const std::exception& e) {
+    context_.err.line("pad " + text_name + " not registered: " + e.what());
+    return;
+  }
+  set_lit(true);
+  context_.pane.insert_top(pad_notice(number));
+}
+
+void pad_btn::pad_on() {
+  const std::string relative = WorkFiles::pad_relative(std::stoi(text_name));
+  context_.out.line("self_name: " + path_);
+  context_.out.line("name_mp3: " + relative);
+  const fs::path file = context_.files.pad_mp3(std::stoi(text_name));
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    set_lit(true);
+    open_with_default_application(file);  // the player's outcome is not examined
+  } else {
+    set_lit(false);
+    context_.pane.insert_top(no_sound_error_block());
+  }
+}
+
+SoundPads::SoundPads(const pad_btn::Context& context) : context_(context) {
+  context_.tk.create_command("pad_on", [this](const std::vector<std::string>& args) { pad(std::stoi(args.at(0))).pad_on(); });
+}
+
+void SoundPads::make() {
+  for (std::size_t i = 0; i < kPads.size(); ++i)
+    pads_[i] = std::make_unique<pad_btn>(context_, ".pad" + std::to_string(kPads[i].number), kPads[i]);
+}
+
+void SoundPads::place() {
+  for (std::size_t i = 0; i < kPads.size(); ++i)
+    context_.tk.call({"place", pads_[i]->path(), "-x", std::to_string(kPads[i].x), "-y", std::to_string(kPads[i].y)});
+}
+
+}  // namespace tavelio
