@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -48,7 +50,11 @@ bool launch(const std::filesystem::path& path) {
   pid_t pid = -1;
   {
     std::lock_guard lock(r.mutex);
-    if (posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ) != 0) return false;
+    if (const int err = posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ); err != 0) {
+      // Without xdg-open (xdg-utils) nothing would play, and nobody would know why.
+      std::fprintf(stderr, "tavelio: cannot start %s for %s: %s\n", kLauncher, argument.c_str(), std::strerror(err));
+      return false;
+    }
     ++r.count;
   }
   try {

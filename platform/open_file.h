@@ -14,7 +14,8 @@ namespace tavelio {
 
 // Opens `path` with its default application (xdg-open found on PATH here;
 // ShellExecute "open" on Windows, `open` on macOS). Returns false when no
-// launcher could be started; what the application then does is not examined.
+// launcher could be started (and says why on standard error); what the
+// application then does is not examined.
 bool open_with_default_application(const std::filesystem::path& path);
 
 // Shows the directory in the file manager.

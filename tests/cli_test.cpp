@@ -175,6 +175,15 @@ TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
   const auto silent = run_process({app.program(), "convert", "--voice", "none", txt.string()}, options);
   EXPECT_EQ(silent.out, result_block(ResultKind::hiragana, "かな") + result_block(ResultKind::hangul, "카나"));
   EXPECT_EQ(run_process({app.program(), "convert", "--voice", "loud", txt.string()}).exit_code, 2);
+
+  // No launcher on PATH: the sound is made, and standard error says why it
+  // was not played.
+  options.env["PATH"] = (app.dir() / "no-such-dir").string();
+  const auto unplayed = run_process({app.program(), "convert", "--play", txt.string()}, options);
+  EXPECT_EQ(unplayed.exit_code, 0);
+  EXPECT_NE(unplayed.err.find("tavelio: cannot start xdg-open for " + (app.dir() / "save" / "sound.mp3").string() + ": "),
+            std::string::npos)
+      << unplayed.err;
 }
 
 TEST(CommandLine, ExitStatusesAndHelp) {
