@@ -6,6 +6,7 @@
 #include "app/help_text.h"
 #include "app/make_new_dir.h"
 #include "app/version.h"
+#include "app/pad_table.h"
 #include "app/widget_names.h"
 #include "app/window_fonts.h"
 #include "convert/job_setup.h"
@@ -83,6 +84,13 @@ void TavelioApp::make_window() {
   // overlap, so the Windows value applies everywhere.
   tk_->call({"option", "add", "*Button.padX", "1"});
   tk_->call({"option", "add", "*Button.padY", "1"});
+  // An unfocused widget's focus ring takes the colour behind it, as on
+  // Windows, instead of X11's light grey frame around every widget.
+  tk_->call({"option", "add", "*highlightBackground", s(c::bg_root)});
+  for (const char* right_column : {"*Radiobutton.highlightBackground", "*Checkbutton.highlightBackground"})
+    tk_->call({"option", "add", right_column, s(c::bg_btn)});
+  for (const PadSpec& pad : kPads)
+    tk_->call({"option", "add", "*pad" + std::to_string(pad.number) + ".highlightBackground", s(c::bg_btn)});
   use_layout_fonts(*tk_);
   tk_->call({"wm", "title", w::root, s(version_num)});
   tk_->call({"wm", "geometry", w::root, "600x500"});
