@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace tavelio {
 
@@ -10,13 +11,11 @@ JobRunner::~JobRunner() {
   if (thread_.joinable()) thread_.join();
 }
 
-void JobRunner::request() {
+void JobRunner::request(Trigger trigger) {
   std::unique_lock lock(mutex_);
   if (stopped_) return;
-  if (running_) {
-    waiting_ = true;
-    return;
-  }
+  (trigger == Trigger::play ? waiting_play_ : waiting_stop_) = true;
+  if (running_) return;
   running_ = true;
   // The previous burst's thread has ended or is about to: it cleared
   // running_ as its last step.
@@ -26,26 +25,31 @@ void JobRunner::request() {
 
 void JobRunner::run_jobs() {
   for (;;) {
+    bool play = false, stop = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_ || (!waiting_play_ && !waiting_stop_)) {
+        waiting_play_ = waiting_stop_ = false;
+        running_ = false;
+        idle_.notify_all();
+        return;
+      }
+      play = std::exchange(waiting_play_, false);
+      stop = std::exchange(waiting_stop_, false);
+    }
     try {
-      job_();
+      if (play && want_play_ && !want_play_()) play = false;
+      if (play || stop) job_(play ? Trigger::play : Trigger::stop);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "conversion job failed: %s\n", e.what());
     }
-    std::lock_guard lock(mutex_);
-    if (waiting_ && !stopped_) {
-      waiting_ = false;
-      continue;
-    }
-    running_ = false;
-    idle_.notify_all();
-    return;
   }
 }
 
 bool JobRunner::stop(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   stopped_ = true;
-  waiting_ = false;
+  waiting_play_ = waiting_stop_ = false;
   const bool ended = idle_.wait_for(lock, limit, [this] { return !running_; });
   lock.unlock();
   if (ended && thread_.joinable()) thread_.join();
