@@ -46,7 +46,7 @@ void check_dog::swich_dog() {
       observer_->start();
     } catch (const std::exception& e) {
       observer_.reset();
-      err_.line("auto mode: cannot watch '" + dir + "': " + e.what());
+      err_.line("auto mode: no watch on '" + dir + "': " + e.what());
     }
   } else {
     out_.line("auto mode: off");

@@ -42,7 +42,7 @@ class JobRunner {
   void wait_idle();
 
  private:
-  void run_jobs();
+  void run_jobs(bool play, bool stop);
 
   Job job_;
   WantPlay want_play_;

@@ -1,14 +1,17 @@
 #include "platform/file_watcher.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "platform/unique_fd.h"
 #include "tests/support/temp_dir.h"
 
 namespace tavelio {
@@ -25,17 +28,18 @@ class Recorder : public FileEventHandler {
     std::unique_lock lock(mutex_);
     held_.wait(lock, [this] { return !hold_; });
     events_.push_back(event.path + (event.is_directory ? " [dir]" : ""));
+    delivered_.insert(events_.back());
     arrived_.notify_all();
+  }
+  // Waits until `path` was delivered, or up to `limit`.
+  bool arrived(const fs::path& path, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, limit, [&] { return delivered_.contains(path.string()); });
   }
   // Waits (generously) until `path` was delivered; the events before it.
   std::vector<std::string> until(const fs::path& path) {
-    std::unique_lock lock(mutex_);
-    const bool seen = arrived_.wait_for(lock, 30s, [&] {
-      for (const auto& e : events_)
-        if (e == path.string()) return true;
-      return false;
-    });
-    EXPECT_TRUE(seen) << path << " never arrived";
+    EXPECT_TRUE(arrived(path, 30s)) << path << " never arrived";
+    std::lock_guard lock(mutex_);
     std::vector<std::string> before;
     for (const auto& e : events_) {
       if (e == path.string()) break;
@@ -54,6 +58,7 @@ class Recorder : public FileEventHandler {
   std::condition_variable arrived_, held_;
   bool hold_ = false;
   std::vector<std::string> events_;
+  std::set<std::string> delivered_;
 };
 
 class FileWatcherTest : public ::testing::Test {
@@ -155,13 +160,21 @@ TEST_F(FileWatcherTest, QueueOverflowIsReportedAndTheWatcherGoesOn) {
   recorder.hold(true);
   write_bytes(dir / "first", "x");  // the handler holds the thread on this one
   std::this_thread::sleep_for(100ms);
-  // Alternating files, so that the kernel cannot merge the events; far more
-  // than the default queue of 16384.
-  for (int i = 0; i < 40000; ++i) write_bytes(dir / (i % 2 ? "a" : "b"), "x");
+  // Writes to two files in turn, so that the kernel cannot merge their
+  // events: more than the default queue of 16384 events.
+  const UniqueFd a(::open((dir / "a").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  const UniqueFd b(::open((dir / "b").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  ASSERT_TRUE(a.valid() && b.valid());
+  for (int i = 0; i < 20000; ++i) ASSERT_EQ(::pwrite(i % 2 ? a.get() : b.get(), "x", 1, 0), 1);
   testing::internal::CaptureStderr();
   recorder.hold(false);
-  write_bytes(dir / "later", "x");
-  recorder.until(dir / "later");
+  // Until the full queue has drained, a new event may be lost as well.
+  bool later_seen = false;
+  for (int i = 0; i < 60 && !later_seen; ++i) {
+    write_bytes(dir / ("later" + std::to_string(i)), "x");
+    later_seen = recorder.arrived(dir / ("later" + std::to_string(i)), 1s);
+  }
+  EXPECT_TRUE(later_seen) << "the watcher goes on after an overflow";
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("the event queue of " + dir.path().string() + " overflowed"), std::string::npos) << err;
 }
