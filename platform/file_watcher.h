@@ -5,7 +5,10 @@
 // FILE_ACTION_RENAMED_NEW_NAME) is meant to sit behind the same interface.
 //
 // What counts as a modification:
-// - content written to a file (inotify's IN_MODIFY: write, truncate);
+// - content written to a file (inotify's IN_MODIFY: write, truncate),
+//   reported once the writer closes the file (IN_CLOSE_WRITE), so that the
+//   handler finds the whole save and not a file just truncated; a writer
+//   that keeps the file open is reported when it closes it;
 // - an entry renamed or moved to a place inside the tree (IN_MOVED_TO),
 //   reported as a modification of its new path. Editors and word
 //   processors save by writing a temporary file and renaming it over the
@@ -14,8 +17,8 @@
 // file brings only IN_CREATE, IN_OPEN, IN_CLOSE_WRITE and perhaps
 // IN_ATTRIB; a file created with content is reported for the content
 // written), deleting one, the source side of a move, attribute changes
-// (touch, chmod), and closing a file after writing (IN_CLOSE_WRITE would
-// report every empty file created).
+// (touch, chmod), and closing a file that was opened for writing but not
+// written to.
 //
 // Subdirectories are watched as well, also those created or moved into the
 // tree after the start; a directory moved out of the tree is no longer

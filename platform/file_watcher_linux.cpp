@@ -11,6 +11,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -22,8 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // IN_CREATE and IN_MOVED_FROM are asked for only to follow directories
-// entering and leaving the tree; they are never delivered.
-constexpr std::uint32_t kEvents = IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_EXCL_UNLINK;
+// entering and leaving the tree, IN_DELETE to forget a written file that
+// went before it was closed; they are never delivered.
+constexpr std::uint32_t kEvents =
+    IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_EXCL_UNLINK;
 
 void warn(const std::string& text) { std::fprintf(stderr, "tavelio: file watcher: %s\n", text.c_str()); }
 
@@ -188,7 +191,10 @@ class FileWatcher::Impl {
 
     if (is_directory && recursive_ && (event.mask & (IN_CREATE | IN_MOVED_TO))) add_tree(path);
     if (is_directory && (event.mask & IN_MOVED_FROM)) remove_tree(path);
-    if (event.mask & (IN_MODIFY | IN_MOVED_TO)) deliver({path, is_directory});
+    if (event.mask & IN_MODIFY) written_.insert(path);
+    if (event.mask & IN_DELETE) written_.erase(path);
+    if ((event.mask & IN_CLOSE_WRITE) && written_.erase(path) > 0) deliver({path, is_directory});
+    if (event.mask & IN_MOVED_TO) deliver({path, is_directory});
   }
 
   void deliver(const FileEvent& event) {
@@ -210,6 +216,7 @@ class FileWatcher::Impl {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::map<int, std::string> watches_;  // watch descriptor → directory
+  std::set<std::string> written_;       // files written to and not yet closed; watcher thread only
   std::thread thread_;
 };
 

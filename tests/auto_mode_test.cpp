@@ -66,8 +66,16 @@ class AutoModeTest : public ::testing::Test {
     ASSERT_TRUE(app->state().var_check.load());
     wait_watched(selected.parent_path());
   }
-  std::size_t jobs() { return server->requests().size(); }
-  // Polls until `n` jobs have spoken and no job runs or waits.
+  // The jobs that reached their hiragana result, as the pane shows them (a
+  // job may read a file that a save has just truncated: no speech then).
+  std::size_t jobs() {
+    tcl("update");
+    const std::string pane = tcl(std::string(w::box) + " get 1.0 end-1c");
+    std::size_t n = 0;
+    for (std::size_t at = pane.find("ひらがなへの変換結果"); at != std::string::npos; at = pane.find("ひらがなへの変換結果", at + 1)) ++n;
+    return n;
+  }
+  // Polls until `n` jobs got that far and no job runs or waits.
   void wait_jobs(std::size_t n) {
     for (int i = 0; i < 3000 && jobs() < n; ++i) std::this_thread::sleep_for(10ms);
     app->jobs().wait_idle();
@@ -86,6 +94,9 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
   fs::create_directories(docs / "old");
   fs::create_directories(docs / "empty");
   fs::create_directories(dir / "elsewhere");
+  // A job may read the file while a later save has just truncated it; it
+  // then has no speech and plays the sound already there.
+  write_bytes(dir / "save" / "sound.mp3", "an earlier sound");
   auto_mode_on(input);
   struct Case {
     const char* name;
@@ -94,7 +105,6 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
   } const cases[] = {
       {"several writes in one second",
        [&] {
-         start_of_next_second();
          for (const char* text : {"かな", "かなか", "かなかな"}) write_bytes(input, text);
        },
        1},
@@ -128,6 +138,7 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
   };
   std::size_t total = 0;
   for (const auto& c : cases) {
+    start_of_next_second();  // away from the pair of the last check's save
     c.act();
     total += c.conversions;
     wait_jobs(total);
