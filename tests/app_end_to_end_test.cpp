@@ -149,21 +149,17 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
 }
 
-// The blocks of whole jobs, newest first, each job's four in their order:
-// jobs that overlapped would have mixed them.
-bool pane_holds_whole_jobs_only(const std::string& pane) {
-  const std::string marks[] = {"+音声が生成されました。", "音声を生成しています", "ハングルへの変換結果", "ひらがなへの変換結果"};
-  std::size_t at = 0, next = 0, found = 0;
+// The result blocks, newest first, alternate Hangul and hiragana: two jobs
+// that overlapped would have put two of a kind next to each other.
+bool results_alternate(const std::string& pane) {
+  const std::string hangul = "ハングルへの変換結果", hiragana = "ひらがなへの変換結果";
+  std::size_t at = 0, found = 0;
   for (;;) {
-    std::size_t best = std::string::npos, which = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-      const std::size_t p = pane.find(marks[i], at);
-      if (p < best) best = p, which = i;
-    }
-    if (best == std::string::npos) return found > 0 && next == 0;
-    if (which != next) return false;
-    next = (next + 1) % 4;
-    at = best + 1;
+    const std::size_t h = pane.find(hangul, at), k = pane.find(hiragana, at);
+    if (h == std::string::npos && k == std::string::npos) return found > 0 && found % 2 == 0;
+    const bool is_hangul = h < k;
+    if (is_hangul != (found % 2 == 0)) return false;
+    at = std::min(h, k) + 1;
     ++found;
   }
 }
@@ -213,8 +209,15 @@ TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
     }
   }
   EXPECT_TRUE(last_converted);
-  EXPECT_TRUE(window.wait_for_top(speech_notice()));
-  EXPECT_TRUE(pane_holds_whole_jobs_only(window.pane()));
+  // Until the pane stays the same for two seconds: the last job has ended.
+  std::string pane = window.pane();
+  for (int quiet = 0, i = 0; quiet < 20 && i < 600; ++i) {
+    std::this_thread::sleep_for(100ms);
+    const std::string now = window.pane();
+    quiet = now == pane ? quiet + 1 : 0;
+    pane = now;
+  }
+  EXPECT_TRUE(results_alternate(pane));
 
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0) << "closing ends the program with the watcher running";

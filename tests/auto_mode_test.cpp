@@ -108,9 +108,9 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
          for (const char* text : {"かな", "かなか", "かなかな"}) write_bytes(input, text);
        },
        1},
-      {"two writes a few ms apart across a second boundary",
+      {"two writes in two seconds",
        [&] {
-         start_of_next_second(985ms);
+         start_of_next_second(700ms);
          const std::time_t first = std::time(nullptr);
          write_bytes(input, "かな");
          while (std::time(nullptr) == first) std::this_thread::sleep_for(1ms);
@@ -239,6 +239,48 @@ TEST_F(AutoModeTest, ClosingTheWindowStopsTheWatcher) {
   tcl("after 100 {destroy .}");
   EXPECT_TRUE(app->run());
   EXPECT_EQ(app->auto_mode().observer(), nullptr);
+}
+
+// The handler's own rules, on events made up here, so that the times are
+// the test's: pairs of (second, path), directories, other names.
+TEST(Dog, StartsAJobForEachNewSecondOfTheSelectedName) {
+  SharedState state;
+  state.target_file.set("in.txt");
+  DiagnosticLines out(stdout);
+  int requests = 0;
+  dog handler(state, out, [&] { ++requests; });
+  test::TempDir dir;  // a fresh path, unseen by the program-wide cache
+  const std::string d = dir.path().string();
+  struct Case {
+    const char* name;
+    FileEvent event;
+    int requests;
+    bool new_second;
+  } const cases[] = {
+      {"the selected name", {d + "/in.txt", false}, 1, true},
+      {"again in the same second", {d + "/in.txt", false}, 0, false},
+      {"a few ms later, in the next second", {d + "/in.txt", false}, 1, false},
+      {"the same name in a subdirectory", {d + "/sub/in.txt", false}, 1, false},
+      {"another name", {d + "/other.txt", false}, 0, false},
+      {"a name differing in case only", {d + "/IN.txt", false}, 0, false},
+      {"a directory of that name", {d + "/dir/in.txt", true}, 0, false},
+  };
+  for (const auto& c : cases) {
+    if (c.new_second) start_of_next_second(970ms);  // 30 ms before the next second
+    if (std::string(c.name).starts_with("a few ms")) std::this_thread::sleep_for(60ms);
+    const int before = requests;
+    handler.on_modified(c.event);
+    EXPECT_EQ(requests - before, c.requests) << c.name;
+  }
+  for (const char* name : {"/other.txt", "/dir/in.txt"}) {
+    bool recorded = false;
+    for (const auto& [pair, value] : dog::file_cache) recorded = recorded || pair.second == d + name;
+    EXPECT_TRUE(recorded) << name << " is recorded although it starts nothing";
+  }
+  state.target_file.set("");  // after a cancelled dialog: nothing passes
+  start_of_next_second();
+  handler.on_modified({d + "/in.txt", false});
+  EXPECT_EQ(requests, 3);
 }
 
 TEST(OwnWrites, TellsAJobsWriteFromALaterSave) {
