@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace tavelio {
 
@@ -10,42 +11,46 @@ JobRunner::~JobRunner() {
   if (thread_.joinable()) thread_.join();
 }
 
-void JobRunner::request() {
+void JobRunner::request(Trigger trigger) {
   std::unique_lock lock(mutex_);
   if (stopped_) return;
   if (running_) {
-    waiting_ = true;
+    (trigger == Trigger::play ? waiting_play_ : waiting_stop_) = true;
     return;
   }
   running_ = true;
   // The previous burst's thread has ended or is about to: it cleared
   // running_ as its last step.
   if (thread_.joinable()) thread_.join();
-  thread_ = std::thread(&JobRunner::run_jobs, this);
+  // The first request goes to the new thread directly: one that comes
+  // before the thread is under way waits for the next job.
+  thread_ = std::thread(&JobRunner::run_jobs, this, trigger == Trigger::play, trigger == Trigger::stop);
 }
 
-void JobRunner::run_jobs() {
+void JobRunner::run_jobs(bool play, bool stop) {
   for (;;) {
     try {
-      job_();
+      if (play && want_play_ && !want_play_()) play = false;
+      if (play || stop) job_(play ? Trigger::play : Trigger::stop);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "conversion job failed: %s\n", e.what());
     }
     std::lock_guard lock(mutex_);
-    if (waiting_ && !stopped_) {
-      waiting_ = false;
-      continue;
+    if (stopped_ || (!waiting_play_ && !waiting_stop_)) {
+      waiting_play_ = waiting_stop_ = false;
+      running_ = false;
+      idle_.notify_all();
+      return;
     }
-    running_ = false;
-    idle_.notify_all();
-    return;
+    play = std::exchange(waiting_play_, false);
+    stop = std::exchange(waiting_stop_, false);
   }
 }
 
 bool JobRunner::stop(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   stopped_ = true;
-  waiting_ = false;
+  waiting_play_ = waiting_stop_ = false;
   const bool ended = idle_.wait_for(lock, limit, [this] { return !running_; });
   lock.unlock();
   if (ended && thread_.joinable()) thread_.join();

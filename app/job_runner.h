@@ -1,8 +1,11 @@
 // Runs conversion jobs one at a time, each burst on a thread of its own.
 //
-// A request while a job runs is neither lost nor run in parallel: at most
-// one request waits, and it starts when the running job ends (reading the
-// shared state then, like any job). Any thread may request.
+// Each request carries its trigger: "play" when auto mode asked for the job,
+// "stop" when the convert button or key C did. A request while a job runs is
+// neither lost nor run in parallel: requests merge into at most one waiting
+// request, "play" winning, and it starts when the running job ends (reading
+// the shared state then, like any job). The job receives the trigger of the
+// request it serves. Any thread may request.
 #pragma once
 
 #include <chrono>
@@ -11,17 +14,25 @@
 #include <mutex>
 #include <thread>
 
+#include "convert/shared_state.h"
+
 namespace tavelio {
 
 class JobRunner {
  public:
-  explicit JobRunner(std::function<void()> job) : job_(std::move(job)) {}
+  using Job = std::function<void(Trigger)>;
+  // Asked on the runner's thread just before a job starts for a waiting
+  // "play" request: false drops that request (a "stop" request merged with
+  // it still runs, with "stop"). Empty: every request is wanted.
+  using WantPlay = std::function<bool()>;
+
+  explicit JobRunner(Job job, WantPlay want_play = {}) : job_(std::move(job)), want_play_(std::move(want_play)) {}
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
   // Waits for the running job, if any (see stop()).
   ~JobRunner();
 
-  void request();
+  void request(Trigger trigger);
 
   // Drops a waiting request and waits up to `limit` for the running job.
   // Returns false when it is still running; later requests are ignored.
@@ -31,13 +42,15 @@ class JobRunner {
   void wait_idle();
 
  private:
-  void run_jobs();
+  void run_jobs(bool play, bool stop);
 
-  std::function<void()> job_;
+  Job job_;
+  WantPlay want_play_;
   std::mutex mutex_;
   std::condition_variable idle_;
-  bool running_ = false;
-  bool waiting_ = false;
+  bool running_ = false;  // the burst thread is at work
+  bool waiting_play_ = false;
+  bool waiting_stop_ = false;
   bool stopped_ = false;
   std::thread thread_;
 };

@@ -55,6 +55,7 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
 }
 
 TavelioApp::~TavelioApp() {
+  if (check_box1_) check_box1_->stop_watching();
   stop_jobs(std::chrono::hours(1));
   gui_->close();
 }
@@ -121,6 +122,7 @@ void TavelioApp::make_message_pane() {
 }
 
 void TavelioApp::make_check_boxes() {
+  check_box1_ = std::make_unique<check_dog>(*tk_, state_, out_, err_, [this] { jobs_.request(Trigger::play); });
   struct Box {
     const char* path;
     const char* text;
@@ -128,7 +130,6 @@ void TavelioApp::make_check_boxes() {
     const char* command;
     const char* state;
   } const boxes[] = {
-      {w::check_box1, "自動変換・自動再生", w::check_dog_value, "swich_dog", "disable"},  // checkON
       {w::check_box2, "差分のみ変換", w::check_diff_value, "swich_diff", "active"},
       {w::check_box3, "常に前面に表示", w::always_top_value, "swich_top", "active"},
   };
@@ -187,6 +188,7 @@ void TavelioApp::make_labels() {
 
 bool TavelioApp::run(std::chrono::milliseconds grace) {
   tk_->eval("tkwait window .");
+  check_box1_->stop_watching();
   const bool ended = stop_jobs(grace);
   gui_->close();
   return ended;
@@ -210,26 +212,33 @@ void TavelioApp::choose_File() {
   out_.line("initial file: " + chosen);
 }
 
-void TavelioApp::check_btn1() { state_.var_btn1 = Trigger::stop; }
+// The shared flag belongs to the running job (run_job sets it as the job
+// starts), so a click during a job started by auto mode leaves its playback
+// alone.
+void TavelioApp::check_btn1() { next_trigger_ = Trigger::stop; }
 
-void TavelioApp::replace2hangul() { jobs_.request(); }
+void TavelioApp::replace2hangul() { jobs_.request(next_trigger_); }
 
-void TavelioApp::run_job() {
-  const auto say_waiting = [this] { err_.line("waiting for another conversion in " + files_.app_dir.string() + " to end"); };
-  thred_replace2hangul(make_job({files_, state_, *pane_, out_, err_, true, {}, say_waiting}));
+void TavelioApp::run_job(Trigger trigger) {
+  state_.var_btn1 = trigger;
+  own_writes_.job_started();
+  JobSetup setup{files_, state_, *pane_, out_, err_};
+  setup.on_lock_wait = [this] { err_.line("waiting for another conversion in " + files_.app_dir.string() + " to end"); };
+  // The documents were written just now; a save by the user from here on is
+  // the user's.
+  setup.after_documents = [this] {
+    own_writes_.record(files_.hiragana_docx());
+    own_writes_.record(files_.hangul_docx());
+  };
+  thred_replace2hangul(make_job(setup));
+  own_writes_.job_ended();
 }
 
 void TavelioApp::set_radio_btn() { state_.var_num = std::stoi(tk_->get_var(w::var)); }
 
 void TavelioApp::play_sound() { tavelio::play_sound(files_, *pane_); }
 
-void TavelioApp::swich_dog() {
-  // The watcher of auto mode comes with its own change; the flag and the
-  // diagnostic lines are already the final ones.
-  const bool on = tk_->get_var(w::check_dog_value) == "1";
-  out_.line(on ? "auto mode: on" : "auto mode: off");
-  state_.var_check = on;
-}
+void TavelioApp::swich_dog() { check_box1_->swich_dog(); }
 
 void TavelioApp::swich_diff() { state_.checkON_2 = tk_->get_var(w::check_diff_value) == "1"; }
 

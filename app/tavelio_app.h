@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "app/auto_mode.h"
 #include "app/gui_thread.h"
 #include "app/job_runner.h"
 #include "app/message_pane.h"
+#include "app/own_writes.h"
 #include "app/shortcuts.h"
 #include "app/sound_pads.h"
 #include "app/tk_interp.h"
@@ -30,19 +32,25 @@ class TavelioApp {
   TavelioApp& operator=(const TavelioApp&) = delete;
   ~TavelioApp();
 
-  // Runs the event loop until the window is closed, then stops: a running
-  // job gets `grace` to end (its network waits are aborted). Returns false
-  // when the job is still running after that.
+  // Runs the event loop until the window is closed, then stops: auto mode's
+  // watcher at once, and a running job gets `grace` to end (its network
+  // waits are aborted). Returns false when the job is still running after
+  // that.
   bool run(std::chrono::milliseconds grace = std::chrono::seconds(2));
 
   TkInterp& tk() { return *tk_; }
   SharedState& state() { return state_; }
   JobRunner& jobs() { return jobs_; }
+  check_dog& auto_mode() { return *check_box1_; }
   const WorkFiles& files() const { return files_; }
 
   // The commands, as the widgets call them.
   void choose_File();
+  // The trigger flag for the GUI thread's next request: "stop".
   void check_btn1();
+  // Asks for a conversion job with the trigger check_btn1 chose; the job
+  // sets the shared trigger flag to it as it starts. Auto mode asks with
+  // "play" from its watcher's thread.
   void replace2hangul();
   void set_radio_btn();
   void play_sound();
@@ -63,19 +71,26 @@ class TavelioApp {
   void place_widgets();
   void make_labels();
   void register_commands();
-  void run_job();
+  void run_job(Trigger trigger);
   bool stop_jobs(std::chrono::milliseconds grace);
 
   WorkFiles files_;
   SharedState state_;
   DiagnosticLines out_{stdout};
   DiagnosticLines err_{stderr};
+  Trigger next_trigger_ = Trigger::play;  // GUI thread only
+  OwnWrites own_writes_{{files_.hiragana_docx(), files_.hangul_docx(), files_.sound_mp3()}};
   std::unique_ptr<TkInterp> tk_;
   std::unique_ptr<GuiThread> gui_;
   std::unique_ptr<MessagePane> pane_;
   std::unique_ptr<SoundPads> pads_;
   std::unique_ptr<Shortcuts> shortcuts_;
-  JobRunner jobs_{[this] { run_job(); }};
+  // A request of the watcher is wanted unless the selected file is exactly
+  // what a job wrote (see own_writes.h).
+  JobRunner jobs_{[this](Trigger trigger) { run_job(trigger); },
+                  [this] { return !own_writes_.written_by_a_job(state_.iniFile.get()); }};
+  // Last, so that its watcher stops before what it calls into goes.
+  std::unique_ptr<check_dog> check_box1_;
 };
 
 // Sets the window icon from the .ico file; false (and a diagnostic on

@@ -19,6 +19,8 @@ struct JobSetup {
   bool speech = true;
   std::stop_token stop{};                  // see JobContext
   std::function<void()> on_lock_wait{};    // see JobContext
+  // Called once both documents are written, before the speech stage.
+  std::function<void()> after_documents{};
 };
 
 // The job's context with its steps: the change-only step (make_diff_text,

@@ -76,6 +76,82 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
 }
 
+// The result blocks, newest first, alternate Hangul and hiragana: two jobs
+// that overlapped would have put two of a kind next to each other.
+bool results_alternate(const std::string& pane) {
+  const std::string hangul = "ハングルへの変換結果", hiragana = "ひらがなへの変換結果";
+  std::size_t at = 0, found = 0;
+  for (;;) {
+    const std::size_t h = pane.find(hangul, at), k = pane.find(hiragana, at);
+    if (h == std::string::npos && k == std::string::npos) return found > 0 && found % 2 == 0;
+    const bool is_hangul = h < k;
+    if (is_hangul != (found % 2 == 0)) return false;
+    at = std::min(h, k) + 1;
+    ++found;
+  }
+}
+
+TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
+  test::DistCopy app;
+  test::TtsServer server;
+  test::FakeLauncher launcher;
+  auto env = server.env();
+  env["PATH"] = launcher.path_variable();
+  fs::create_directories(app.dir() / "docs");
+  const fs::path input = app.dir() / "docs" / "auto.txt";
+  test::write_bytes(input, "かな");
+  const auto save = [&](const std::string& script) {
+    ASSERT_EQ(test::run_process({"/bin/sh", "-c", script, "sh", input.string()}).exit_code, 0);
+  };
+  const auto wait_for_plays = [&](std::size_t n) {
+    for (int i = 0; i < 1500 && launcher.calls().size() < n; ++i) std::this_thread::sleep_for(40ms);
+    return launcher.calls().size();
+  };
+
+  RunningProgram program(app, env);
+  Remote window(program.pid());
+  window.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
+  window.send(".button3 invoke");
+  window.send(".check_box1 invoke");  // the watch is in place when this returns
+
+  save("printf 'ねこ' > \"$1\"");
+  EXPECT_EQ(wait_for_plays(1), 1u);
+  EXPECT_TRUE(window.wait_for_top(speech_notice()));
+  EXPECT_EQ(launcher.calls().back(), std::vector<std::string>{(app.dir() / "save" / "sound.mp3").string()});
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"네코"});
+  std::this_thread::sleep_for(1100ms);  // the next save in another second
+  save("printf 'いぬ' > \"$1\"");
+  EXPECT_EQ(wait_for_plays(2), 2u) << "once per save";
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
+
+  // A thousand rapid saves, a second later one more: one job at a time,
+  // and the last save is what hangul.docx holds at the end.
+  save("i=0; while [ $i -lt 1000 ]; do printf 'とり' > \"$1\"; i=$((i+1)); done; sleep 1.1; printf 'さかな' > \"$1\"");
+  bool last_converted = false;
+  for (int i = 0; i < 1500 && !last_converted; ++i) {
+    std::this_thread::sleep_for(40ms);
+    try {
+      last_converted = test::independent_read_docx(app.dir() / "save" / "hangul.docx") == std::vector<std::string>{"사카나"};
+    } catch (const std::exception&) {
+    }
+  }
+  EXPECT_TRUE(last_converted);
+  // Until the pane stays the same for two seconds: the last job has ended.
+  std::string pane = window.pane();
+  for (int quiet = 0, i = 0; quiet < 20 && i < 600; ++i) {
+    std::this_thread::sleep_for(100ms);
+    const std::string now = window.pane();
+    quiet = now == pane ? quiet + 1 : 0;
+    pane = now;
+  }
+  EXPECT_TRUE(results_alternate(pane));
+
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0) << "closing ends the program with the watcher running";
+  const std::string printed = program.printed();
+  EXPECT_NE(printed.find("auto mode: on\nauto.txt changed\n"), std::string::npos) << printed;
+}
+
 TEST(EndToEnd, MissingIconStartsWithoutIcon) {
   test::DistCopy app;
   fs::remove(app.dir() / "icon.ico");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,18 +18,18 @@ using namespace std::chrono_literals;
 TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
   std::atomic<int> running{0}, most{0}, runs{0};
   std::atomic<bool> release{false};
-  JobRunner runner([&] {
+  JobRunner runner([&](Trigger) {
     const int now = ++running;
     most = std::max(most.load(), now);
     while (!release) std::this_thread::sleep_for(1ms);
     ++runs;
     --running;
   });
-  runner.request();
+  runner.request(Trigger::stop);
   std::vector<std::thread> requesters;
   for (int t = 0; t < 4; ++t)
     requesters.emplace_back([&] {
-      for (int i = 0; i < 25; ++i) runner.request();
+      for (int i = 0; i < 25; ++i) runner.request(Trigger::stop);
     });
   for (auto& t : requesters) t.join();
   release = true;
@@ -36,7 +37,7 @@ TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
   EXPECT_EQ(runs.load(), 2) << "the running job, then one for all the requests that came meanwhile";
   EXPECT_EQ(most.load(), 1);
 
-  runner.request();  // idle again: a new request starts a new job
+  runner.request(Trigger::stop);  // idle again: a new request starts a new job
   runner.wait_idle();
   EXPECT_EQ(runs.load(), 3);
 }
@@ -44,19 +45,61 @@ TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
 TEST(JobRunner, StopWaitsOnlyForItsGraceAndDropsTheWaitingRequest) {
   std::atomic<bool> release{false};
   std::atomic<int> runs{0};
-  JobRunner runner([&] {
+  JobRunner runner([&](Trigger) {
     while (!release) std::this_thread::sleep_for(1ms);
     ++runs;
   });
-  runner.request();
-  runner.request();  // waits behind the first
+  runner.request(Trigger::stop);
+  runner.request(Trigger::stop);  // waits behind the first
   EXPECT_FALSE(runner.stop(50ms));
   release = true;
   EXPECT_TRUE(runner.stop(10s));
   EXPECT_EQ(runs.load(), 1);
-  runner.request();  // ignored once stopped
+  runner.request(Trigger::stop);  // ignored once stopped
   runner.wait_idle();
   EXPECT_EQ(runs.load(), 1);
+}
+
+// Each job gets the trigger of its own request; merged requests play when
+// any of them asked for it, and a "play" request the runner is told is not
+// wanted any more drops out, leaving a merged "stop" request to run.
+TEST(JobRunner, TheTriggerTravelsWithItsRequest) {
+  struct Case {
+    const char* name;
+    std::vector<Trigger> while_running;
+    bool want_play;
+    std::vector<Trigger> expected;
+  } const cases[] = {
+      {"nothing waits", {}, true, {Trigger::stop}},
+      {"a save during a button job", {Trigger::play}, true, {Trigger::stop, Trigger::play}},
+      {"a click during an auto job's wait", {Trigger::stop, Trigger::play, Trigger::stop}, true, {Trigger::stop, Trigger::play}},
+      {"the job's own write", {Trigger::play}, false, {Trigger::stop}},
+      {"own write merged with a click", {Trigger::play, Trigger::stop}, false, {Trigger::stop, Trigger::stop}},
+  };
+  for (const auto& c : cases) {
+    std::mutex mutex;
+    std::vector<Trigger> seen;
+    std::atomic<bool> release{false};
+    JobRunner runner(
+        [&](Trigger t) {
+          {
+            std::lock_guard lock(mutex);
+            seen.push_back(t);
+          }
+          while (!release) std::this_thread::sleep_for(1ms);
+        },
+        [&] { return c.want_play; });
+    const auto started = [&] {
+      std::lock_guard lock(mutex);
+      return !seen.empty();
+    };
+    runner.request(Trigger::stop);
+    while (!started()) std::this_thread::sleep_for(1ms);
+    for (Trigger t : c.while_running) runner.request(t);
+    release = true;
+    runner.wait_idle();
+    EXPECT_EQ(seen, c.expected) << c.name;
+  }
 }
 
 TEST(GuiThread, WorkFromOtherThreadsRunsOnTheGuiThreadInPostedOrder) {

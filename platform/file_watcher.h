@@ -1,0 +1,99 @@
+// A file-system change notifier: a recursive watch of one directory tree
+// whose modification events reach a handler on a thread of the watcher's
+// own. inotify here (file_watcher_linux.cpp); a ReadDirectoryChangesW twin
+// (file_watcher_windows.cpp, with bWatchSubtree and FILE_ACTION_MODIFIED /
+// FILE_ACTION_RENAMED_NEW_NAME) is meant to sit behind the same interface.
+//
+// What counts as a modification:
+// - content written to a file (inotify's IN_MODIFY: write, truncate),
+//   reported once the writer closes the file (IN_CLOSE_WRITE), so that the
+//   handler finds the whole save and not a file just truncated; a writer
+//   that keeps the file open is reported when it closes it;
+// - an entry renamed or moved to a place inside the tree (IN_MOVED_TO),
+//   reported as a modification of its new path. Editors and word
+//   processors save by writing a temporary file and renaming it over the
+//   old one; without this, such a save would look like a move only.
+// Not counted, so that they deliver nothing: creating an entry (an empty
+// file brings only IN_CREATE, IN_OPEN, IN_CLOSE_WRITE and perhaps
+// IN_ATTRIB; a file created with content is reported for the content
+// written), deleting one, the source side of a move, attribute changes
+// (touch, chmod), and closing a file that was opened for writing but not
+// written to.
+//
+// Subdirectories are watched as well, also those created or moved into the
+// tree after the start; a directory moved out of the tree is no longer
+// watched. A file written inside a brand-new directory before its watch is
+// in place is not reported (watched_directories() tells when it is).
+//
+// Trouble while running never ends the watcher silently: an event queue
+// overflow (some events lost) and a directory that cannot be watched (the
+// system's limit of watches reached, no permission) are written to standard
+// error, and the watcher goes on with what it can see.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tavelio {
+
+// The watch could not be set up: which directory, and why.
+class FileWatchError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct FileEvent {
+  std::string path;  // the watched directory's path joined with the entry's names
+  bool is_directory = false;
+};
+
+// Receives the events of a watch, one after another, on the watcher's
+// thread. An exception from on_modified is written to standard error and
+// the watcher goes on.
+class FileEventHandler {
+ public:
+  virtual ~FileEventHandler() = default;
+  virtual void on_modified(const FileEvent& event) = 0;
+};
+
+class FileWatcher {
+ public:
+  // Makes a watcher with nothing scheduled. Throws FileWatchError when the
+  // system gives no notifier (the limit of instances, say).
+  FileWatcher();
+  FileWatcher(const FileWatcher&) = delete;
+  FileWatcher& operator=(const FileWatcher&) = delete;
+  // Stops and joins.
+  ~FileWatcher();
+
+  // Watches `dir` (and, when `recursive`, every directory below it) for
+  // `handler`, which must outlive the watcher. One schedule per watcher,
+  // before start(). Throws FileWatchError when `dir` itself cannot be
+  // watched; subdirectories that cannot be are reported on standard error.
+  void schedule(FileEventHandler& handler, const std::filesystem::path& dir, bool recursive);
+
+  // Starts the thread that delivers the events. A watcher starts once; a
+  // stopped watcher is never started again (std::logic_error). Throws
+  // FileWatchError when the thread cannot be made.
+  void start();
+
+  // Asks the thread to end after the event it may be handling; returns at
+  // once. Any thread, any number of times.
+  void stop();
+
+  // Waits until the thread has ended (at once when it never started). Call
+  // it from one thread, never from the handler.
+  void join();
+
+  // The directories watched at this moment; any thread.
+  std::vector<std::filesystem::path> watched_directories() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavelio

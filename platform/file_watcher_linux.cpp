@@ -1,0 +1,234 @@
+// The file-system change notifier on inotify.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "platform/file_watcher.h"
+#include "platform/unique_fd.h"
+
+namespace tavelio {
+namespace fs = std::filesystem;
+namespace {
+
+// IN_CREATE and IN_MOVED_FROM are asked for only to follow directories
+// entering and leaving the tree, IN_DELETE to forget a written file that
+// went before it was closed; they are never delivered.
+constexpr std::uint32_t kEvents =
+    IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_EXCL_UNLINK;
+
+void warn(const std::string& text) { std::fprintf(stderr, "tavelio: file watcher: %s\n", text.c_str()); }
+
+std::string why_not_watched(const fs::path& dir, int error) {
+  if (error == ENOSPC)
+    return "cannot watch " + dir.string() +
+           ": the system's limit of inotify watches is reached (fs.inotify.max_user_watches); changes there are not seen";
+  return "cannot watch " + dir.string() + ": " + std::strerror(error);
+}
+
+bool is_below(const std::string& path, const std::string& dir) {
+  return path == dir || (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
+}
+
+}  // namespace
+
+class FileWatcher::Impl {
+ public:
+  Impl() : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (!inotify_.valid()) throw FileWatchError(std::string("cannot make an inotify watcher: ") + std::strerror(errno));
+    if (!wake_.valid()) throw FileWatchError(std::string("cannot make the watcher's wake-up event: ") + std::strerror(errno));
+  }
+
+  ~Impl() {
+    stop();
+    join();
+  }
+
+  void schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
+    if (handler_ != nullptr) throw std::logic_error("the file watcher has a schedule already");
+    if (dir.empty()) throw FileWatchError("cannot watch an empty directory name");
+    if (inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | IN_ONLYDIR) < 0)
+      throw FileWatchError(why_not_watched(dir, errno));
+    handler_ = &handler;
+    root_ = dir;
+    recursive_ = recursive;
+    add_tree(dir);
+  }
+
+  void start() {
+    if (handler_ == nullptr) throw std::logic_error("the file watcher has nothing scheduled");
+    if (started_ || stopping_) throw std::logic_error("a file watcher starts only once, and never after stop()");
+    started_ = true;
+    try {
+      thread_ = std::thread(&Impl::run, this);
+    } catch (const std::system_error& e) {
+      throw FileWatchError(std::string("cannot start the watcher's thread: ") + e.what());
+    }
+  }
+
+  void stop() {
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    // The counter only ever grows by one per call; a full counter (never
+    // reached in practice) would still leave the descriptor readable.
+    [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
+  }
+
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<fs::path> watched_directories() const {
+    std::lock_guard lock(mutex_);
+    std::vector<fs::path> dirs;
+    for (const auto& [wd, dir] : watches_) dirs.push_back(dir);
+    return dirs;
+  }
+
+ private:
+  // Watches `dir` and, when recursive, every directory below it. A
+  // directory that cannot be watched is reported and left out.
+  void add_tree(const fs::path& dir) {
+    add_watch(dir);
+    if (!recursive_) return;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      std::error_code type_ec;
+      if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) add_watch(it->path());
+    }
+    // A directory removed while it was being walked is nothing to report.
+    if (ec && ec != std::errc::no_such_file_or_directory) warn("cannot walk " + dir.string() + ": " + ec.message());
+  }
+
+  void add_watch(const fs::path& dir) {
+    const int wd = inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | IN_ONLYDIR | (dir == root_ ? 0 : IN_DONT_FOLLOW));
+    if (wd < 0) {
+      if (errno != ENOENT) warn(why_not_watched(dir, errno));
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    watches_[wd] = dir.string();
+  }
+
+  // A directory that left the tree: its watches and those below it go.
+  void remove_tree(const std::string& dir) {
+    std::lock_guard lock(mutex_);
+    for (auto it = watches_.begin(); it != watches_.end();) {
+      if (is_below(it->second, dir)) {
+        inotify_rm_watch(inotify_.get(), it->first);
+        it = watches_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::string path_of(int wd) const {
+    std::lock_guard lock(mutex_);
+    const auto it = watches_.find(wd);
+    return it == watches_.end() ? std::string() : it->second;
+  }
+
+  void run() {
+    while (!stopping_) {
+      pollfd fds[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        warn(std::string("stopped: cannot wait for events: ") + std::strerror(errno));
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if (fds[0].revents != 0 && !read_events()) return;
+    }
+  }
+
+  // Handles what the queue holds; false when the queue cannot be read.
+  bool read_events() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (;;) {
+      const ssize_t n = ::read(inotify_.get(), buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return true;
+        warn(std::string("stopped: cannot read events: ") + std::strerror(errno));
+        return false;
+      }
+      for (ssize_t at = 0; at < n && !stopping_;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        handle(*event);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+      if (stopping_) return true;
+    }
+  }
+
+  void handle(const inotify_event& event) {
+    if (event.mask & IN_Q_OVERFLOW) {
+      warn("the event queue of " + root_.string() + " overflowed; some changes were missed");
+      return;
+    }
+    if (event.mask & IN_IGNORED) {  // the directory is gone or was unwatched
+      std::lock_guard lock(mutex_);
+      watches_.erase(event.wd);
+      return;
+    }
+    const std::string dir = path_of(event.wd);
+    if (dir.empty() || event.len == 0) return;  // a watch we gave up, or the directory itself
+    const std::string path = (fs::path(dir) / event.name).string();
+    const bool is_directory = (event.mask & IN_ISDIR) != 0;
+
+    if (is_directory && recursive_ && (event.mask & (IN_CREATE | IN_MOVED_TO))) add_tree(path);
+    if (is_directory && (event.mask & IN_MOVED_FROM)) remove_tree(path);
+    if (event.mask & IN_MODIFY) written_.insert(path);
+    if (event.mask & IN_DELETE) written_.erase(path);
+    if ((event.mask & IN_CLOSE_WRITE) && written_.erase(path) > 0) deliver({path, is_directory});
+    if (event.mask & IN_MOVED_TO) deliver({path, is_directory});
+  }
+
+  void deliver(const FileEvent& event) {
+    try {
+      handler_->on_modified(event);
+    } catch (const std::exception& e) {
+      warn("the handler failed for " + event.path + ": " + e.what());
+    } catch (...) {
+      warn("the handler failed for " + event.path);
+    }
+  }
+
+  UniqueFd inotify_;
+  UniqueFd wake_;
+  FileEventHandler* handler_ = nullptr;
+  fs::path root_;
+  bool recursive_ = false;
+  bool started_ = false;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::map<int, std::string> watches_;  // watch descriptor → directory
+  std::set<std::string> written_;       // files written to and not yet closed; watcher thread only
+  std::thread thread_;
+};
+
+FileWatcher::FileWatcher() : impl_(std::make_unique<Impl>()) {}
+FileWatcher::~FileWatcher() = default;
+
+void FileWatcher::schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
+  impl_->schedule(handler, dir, recursive);
+}
+void FileWatcher::start() { impl_->start(); }
+void FileWatcher::stop() { impl_->stop(); }
+void FileWatcher::join() { impl_->join(); }
+std::vector<fs::path> FileWatcher::watched_directories() const { return impl_->watched_directories(); }
+
+}  // namespace tavelio

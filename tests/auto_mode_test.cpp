@@ -1,0 +1,305 @@
+// Auto mode in the real window, with real files and the real notifier: which
+// saves start a conversion, and which jobs play their sound at the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <thread>
+
+#include "app/own_writes.h"
+#include "app/tavelio_app.h"
+#include "app/widget_names.h"
+#include "tests/support/docx_fixtures.h"
+#include "tests/support/fake_launcher.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tts_server.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+namespace w = widgets;
+using namespace std::chrono_literals;
+using test::write_bytes;
+
+// Sleeps until the wall clock has just entered a new second (plus `into`).
+void start_of_next_second(std::chrono::milliseconds into = 20ms) {
+  const auto now = std::chrono::system_clock::now();
+  const auto next = std::chrono::ceil<std::chrono::seconds>(now + 1ms);
+  std::this_thread::sleep_until(next + into);
+}
+
+class AutoModeTest : public ::testing::Test {
+ protected:
+  AutoModeTest() {
+    fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
+    fs::create_directories(docs);
+    write_bytes(input, "かな");
+    restart_server("{}");
+    app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
+  }
+  ~AutoModeTest() override { app.reset(); }
+
+  void restart_server(const std::string& config) {
+    server = std::make_unique<test::TtsServer>(config);
+    server->apply_env();
+  }
+  std::string tcl(std::string_view script) { return app->tk().eval(script); }
+  void choose(const fs::path& path) {
+    app->tk().call({"proc", "::tk_getOpenFile", "args", "return {" + path.string() + "}"});
+    tcl(std::string(w::button3) + " invoke");
+  }
+  void click(const char* widget) { tcl(std::string(widget) + " invoke"); }
+  void wait_watched(const fs::path& d) {
+    for (int i = 0; i < 3000; ++i) {
+      if (FileWatcher* watcher = app->auto_mode().observer())
+        for (const auto& p : watcher->watched_directories())
+          if (p == d) return;
+      std::this_thread::sleep_for(10ms);
+    }
+    FAIL() << d << " is not watched";
+  }
+  void auto_mode_on(const fs::path& selected) {
+    choose(selected);
+    click(w::check_box1);
+    ASSERT_TRUE(app->state().var_check.load());
+    wait_watched(selected.parent_path());
+  }
+  // The jobs that reached their hiragana result, as the pane shows them (a
+  // job may read a file that a save has just truncated: no speech then).
+  std::size_t jobs() {
+    tcl("update");
+    const std::string pane = tcl(std::string(w::box) + " get 1.0 end-1c");
+    std::size_t n = 0;
+    for (std::size_t at = pane.find("ひらがなへの変換結果"); at != std::string::npos; at = pane.find("ひらがなへの変換結果", at + 1)) ++n;
+    return n;
+  }
+  // Polls until `n` jobs got that far and no job runs or waits.
+  void wait_jobs(std::size_t n) {
+    for (int i = 0; i < 3000 && jobs() < n; ++i) std::this_thread::sleep_for(10ms);
+    app->jobs().wait_idle();
+    tcl("update");
+  }
+
+  test::TempDir dir;
+  const fs::path docs = dir / "docs";
+  const fs::path input = docs / "in.txt";
+  test::FakeLauncher launcher;
+  std::unique_ptr<test::TtsServer> server;
+  std::unique_ptr<TavelioApp> app;
+};
+
+TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
+  fs::create_directories(docs / "old");
+  fs::create_directories(docs / "empty");
+  fs::create_directories(dir / "elsewhere");
+  // A job may read the file while a later save has just truncated it; it
+  // then has no speech and plays the sound already there.
+  write_bytes(dir / "save" / "sound.mp3", "an earlier sound");
+  auto_mode_on(input);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::size_t conversions;
+  } const cases[] = {
+      {"several writes in one second",
+       [&] {
+         for (const char* text : {"かな", "かなか", "かなかな"}) write_bytes(input, text);
+       },
+       1},
+      {"two writes in two seconds",
+       [&] {
+         start_of_next_second(700ms);
+         const std::time_t first = std::time(nullptr);
+         write_bytes(input, "かな");
+         while (std::time(nullptr) == first) std::this_thread::sleep_for(1ms);
+         write_bytes(input, "かなかな");
+       },
+       2},
+      {"another file in the tree", [&] { write_bytes(docs / "other.txt", "x"); }, 0},
+      {"the same name in a subdirectory", [&] { write_bytes(docs / "old" / "in.txt", "x"); }, 1},
+      {"the same name in a subdirectory made after switch-on",
+       [&] {
+         fs::create_directories(docs / "new");
+         wait_watched(docs / "new");
+         write_bytes(docs / "new" / "in.txt", "x");
+       },
+       1},
+      {"an empty file of that name created", [&] { write_bytes(docs / "empty" / "in.txt", ""); }, 0},
+      {"the selected file deleted", [&] { fs::remove(input); }, 0},
+      {"the selected file moved away", [&] { fs::rename(input, dir / "elsewhere" / "in.txt"); }, 0},
+      {"an editor's save: a temporary file renamed over it",
+       [&] {
+         write_bytes(docs / ".in.txt.tmp", "ねこ");
+         fs::rename(docs / ".in.txt.tmp", input);
+       },
+       1},
+  };
+  std::size_t total = 0;
+  for (const auto& c : cases) {
+    start_of_next_second();  // away from the pair of the last check's save
+    c.act();
+    total += c.conversions;
+    wait_jobs(total);
+    // A save of the selected file in a later second shows that the events
+    // before it were all handled, and adds exactly one conversion.
+    start_of_next_second();
+    write_bytes(input, "かな");
+    wait_jobs(++total);
+    EXPECT_EQ(jobs(), total) << c.name;
+    EXPECT_EQ(launcher.calls().size(), total) << c.name << ": every job of the watcher plays";
+  }
+  EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
+
+  click(w::check_box1);  // off: the watcher's thread has ended, the cache can be read
+  EXPECT_EQ(app->auto_mode().observer(), nullptr);
+  bool other_recorded = false;
+  for (const auto& [pair, value] : dog::file_cache) other_recorded = other_recorded || pair.second == (docs / "other.txt").string();
+  EXPECT_TRUE(other_recorded) << "events that start nothing are recorded all the same";
+}
+
+TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
+  // Each speech request takes 1.5 s, so a job is surely still running when
+  // the next step comes, and the saves below fall in different seconds.
+  restart_server(R"({"delay_ms": 1500})");
+  auto_mode_on(input);
+
+  click(w::button1);  // the convert button while auto mode is on: no playback
+  wait_jobs(1);
+  EXPECT_TRUE(launcher.calls().empty());
+
+  // A save during a button's job: the button's job stays silent, the job
+  // of the save plays after it.
+  click(w::button1);
+  while (jobs() < 2) std::this_thread::sleep_for(5ms);
+  write_bytes(input, "かなかな");
+  wait_jobs(3);
+  EXPECT_EQ(launcher.calls().size(), 1u);
+
+  // A click during the watcher's job leaves that job's playback alone.
+  write_bytes(input, "かな");
+  while (jobs() < 4) std::this_thread::sleep_for(5ms);
+  click(w::button1);
+  wait_jobs(5);
+  EXPECT_EQ(launcher.calls().size(), 2u);
+
+  // Unticked while the watcher's job waits for its speech: no playback, and
+  // the trigger flag is reset all the same.
+  write_bytes(input, "かなかなか");
+  while (jobs() < 6) std::this_thread::sleep_for(5ms);
+  click(w::check_box1);
+  wait_jobs(6);
+  EXPECT_EQ(launcher.calls().size(), 2u);
+  EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
+}
+
+TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
+  choose(input);
+  click(w::button1);
+  wait_jobs(1);
+  const fs::path hiragana = dir / "save" / "hiragana.docx";
+  auto_mode_on(hiragana);
+
+  start_of_next_second();
+  test::independent_write_docx(hiragana, {"ねこ"});  // the user's save
+  wait_jobs(2);
+  // Each job rewrites hiragana.docx; give a loop a few seconds to show.
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(100ms);
+    app->jobs().wait_idle();
+  }
+  EXPECT_EQ(jobs(), 2u);
+  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"네코"});
+
+  // A later save by the user is converted again.
+  start_of_next_second();
+  test::independent_write_docx(hiragana, {"いぬ"});
+  wait_jobs(3);
+  EXPECT_EQ(jobs(), 3u);
+  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
+}
+
+TEST_F(AutoModeTest, AWatchThatCannotStartLeavesTheWindowUsable) {
+  choose(input);
+  fs::remove_all(docs);
+  testing::internal::CaptureStderr();
+  click(w::check_box1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("auto mode: no watch on '" + docs.string() + "': cannot watch " + docs.string()), std::string::npos) << err;
+  EXPECT_EQ(app->auto_mode().observer(), nullptr);
+  EXPECT_TRUE(app->state().var_check.load());
+  EXPECT_EQ(tcl(std::string("set ") + w::check_dog_value), "1");
+  click(w::check_box1);  // and off again
+  EXPECT_FALSE(app->state().var_check.load());
+}
+
+TEST_F(AutoModeTest, ClosingTheWindowStopsTheWatcher) {
+  auto_mode_on(input);
+  tcl("after 100 {destroy .}");
+  EXPECT_TRUE(app->run());
+  EXPECT_EQ(app->auto_mode().observer(), nullptr);
+}
+
+// The handler's own rules, on events made up here, so that the times are
+// the test's: pairs of (second, path), directories, other names.
+TEST(Dog, StartsAJobForEachNewSecondOfTheSelectedName) {
+  SharedState state;
+  state.target_file.set("in.txt");
+  DiagnosticLines out(stdout);
+  int requests = 0;
+  dog handler(state, out, [&] { ++requests; });
+  test::TempDir dir;  // a fresh path, unseen by the program-wide cache
+  const std::string d = dir.path().string();
+  struct Case {
+    const char* name;
+    FileEvent event;
+    int requests;
+    bool new_second;
+  } const cases[] = {
+      {"the selected name", {d + "/in.txt", false}, 1, true},
+      {"again in the same second", {d + "/in.txt", false}, 0, false},
+      {"a few ms later, in the next second", {d + "/in.txt", false}, 1, false},
+      {"the same name in a subdirectory", {d + "/sub/in.txt", false}, 1, false},
+      {"another name", {d + "/other.txt", false}, 0, false},
+      {"a name differing in case only", {d + "/IN.txt", false}, 0, false},
+      {"a directory of that name", {d + "/dir/in.txt", true}, 0, false},
+  };
+  for (const auto& c : cases) {
+    if (c.new_second) start_of_next_second(970ms);  // 30 ms before the next second
+    if (std::string(c.name).starts_with("a few ms")) std::this_thread::sleep_for(60ms);
+    const int before = requests;
+    handler.on_modified(c.event);
+    EXPECT_EQ(requests - before, c.requests) << c.name;
+  }
+  for (const char* name : {"/other.txt", "/dir/in.txt"}) {
+    bool recorded = false;
+    for (const auto& [pair, value] : dog::file_cache) recorded = recorded || pair.second == d + name;
+    EXPECT_TRUE(recorded) << name << " is recorded although it starts nothing";
+  }
+  state.target_file.set("");  // after a cancelled dialog: nothing passes
+  start_of_next_second();
+  handler.on_modified({d + "/in.txt", false});
+  EXPECT_EQ(requests, 3);
+}
+
+TEST(OwnWrites, TellsAJobsWriteFromALaterSave) {
+  test::TempDir dir;
+  const fs::path doc = dir / "hiragana.docx", sound = dir / "sound.mp3", other = dir / "other.txt";
+  OwnWrites own({doc, sound});
+  write_bytes(other, "x");
+  own.job_started();
+  write_bytes(doc, "by the job");
+  own.record(doc);
+  write_bytes(sound, "by the job, unrecorded");
+  own.job_ended();
+  EXPECT_TRUE(own.written_by_a_job(doc));
+  EXPECT_TRUE(own.written_by_a_job(sound)) << "recorded at the job's end";
+  EXPECT_FALSE(own.written_by_a_job(other));
+  EXPECT_FALSE(own.written_by_a_job(dir / "missing"));
+  write_bytes(doc, "by the user, longer");
+  EXPECT_FALSE(own.written_by_a_job(doc));
+}
+
+}  // namespace
+}  // namespace tavelio
