@@ -148,7 +148,7 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
     write_bytes(input, "かな");
     wait_jobs(++total);
     EXPECT_EQ(jobs(), total) << c.name;
-    EXPECT_EQ(launcher.calls().size(), total) << c.name << ": every job of the watcher plays";
+    EXPECT_EQ(launcher.wait_for_calls(total).size(), total) << c.name << ": every job of the watcher plays";
   }
   EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
 
@@ -175,14 +175,14 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
   while (jobs() < 2) std::this_thread::sleep_for(5ms);
   write_bytes(input, "かなかな");
   wait_jobs(3);
-  EXPECT_EQ(launcher.calls().size(), 1u);
+  EXPECT_EQ(launcher.wait_for_calls(1).size(), 1u);
 
   // A click during the watcher's job leaves that job's playback alone.
   write_bytes(input, "かな");
   while (jobs() < 4) std::this_thread::sleep_for(5ms);
   click(w::button1);
   wait_jobs(5);
-  EXPECT_EQ(launcher.calls().size(), 2u);
+  EXPECT_EQ(launcher.wait_for_calls(2).size(), 2u);
 
   // Unticked while the watcher's job waits for its speech: no playback, and
   // the trigger flag is reset all the same.
