@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace tavelio {
 
 int cli_hangul(const std::vector<std::string_view>& args);
@@ -15,9 +17,6 @@ int cli_chunk(const std::vector<std::string_view>& args);
 int cli_speak(const std::vector<std::string_view>& args);
 
 // The window; returns when it is closed.
-int run_window();
-// True when the window was closed while a job kept running past the grace
-// time: the caller must end the process without running destructors.
-bool window_abandoned_a_job();
+ProgramEnd run_window();
 
 }  // namespace tavelio

@@ -90,16 +90,16 @@ void print_overview(std::FILE* to) {
 
 }  // namespace
 
-int run_tavelio(int argc, char** argv) {
+ProgramEnd run_tavelio(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.empty()) return run_window();
   if (args[0] == "--version") {
     std::printf("%.*s\n", static_cast<int>(version_num.size()), version_num.data());
-    return 0;
+    return {0};
   }
   if (args[0] == "--help" || args[0] == "-h") {
     print_overview(stdout);
-    return 0;
+    return {0};
   }
   for (const Subcommand& cmd : kSubcommands) {
     if (args[0] != cmd.name) continue;
@@ -107,16 +107,16 @@ int run_tavelio(int argc, char** argv) {
     for (std::string_view a : args) {
       if (a == "--help" || a == "-h") {
         std::fwrite(cmd.help.data(), 1, cmd.help.size(), stdout);
-        return 0;
+        return {0};
       }
     }
     const int status = cmd.run(args);
     wait_for_launchers();  // a command ends after the player it asked for has been launched
-    return status;
+    return {status};
   }
   std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
   print_overview(stderr);
-  return 2;
+  return {2};
 }
 
 }  // namespace tavelio

@@ -3,7 +3,15 @@
 
 namespace tavelio {
 
-// Returns the process's exit status.
-int run_tavelio(int argc, char** argv);
+struct ProgramEnd {
+  int status = 0;  // the process's exit status
+  // The window was closed while a job kept running past the grace time (a
+  // long kana reading, say). Its files are written atomically, so ending
+  // the process under it is safe, while destroying what it uses is not: the
+  // caller must end the process at once, without destructors.
+  bool job_still_running = false;
+};
+
+ProgramEnd run_tavelio(int argc, char** argv);
 
 }  // namespace tavelio

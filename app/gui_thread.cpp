@@ -54,6 +54,8 @@ int GuiThread::run_event(Tcl_Event* header, int) {
   return 1;  // handled: Tcl frees the event
 }
 
+void GuiThread::release_thread_data() { Tcl_FinalizeThread(); }
+
 int GuiThread::discard_own_event(Tcl_Event* header, void* owner) {
   if (header->proc != &GuiThread::run_event) return 0;  // another's event: it stays queued
   auto* event = reinterpret_cast<Event*>(header);

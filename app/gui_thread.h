@@ -21,6 +21,12 @@ class GuiThread {
   // Queues `work` for the GUI thread; any thread. After close(), dropped.
   void post(std::function<void()> work);
 
+  // Frees what Tcl keeps for the calling thread (its allocator cache, its
+  // thread data), about 16 KB that Tcl would otherwise keep for ever once a
+  // thread has posted. For a thread other than the GUI thread, as its last
+  // step.
+  static void release_thread_data();
+
   // Stops taking work and discards what it queued, running none of it and
   // nothing else; GUI thread only. Call it before the interpreter the work
   // would touch goes away.

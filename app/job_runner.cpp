@@ -29,28 +29,42 @@ void JobRunner::request(Trigger trigger) {
 
 void JobRunner::run_jobs(bool play, bool stop) {
   for (;;) {
+    // Nothing may escape a thread's function: it would end the program.
     try {
       if (play && want_play_ && !want_play_()) play = false;
-      if (play || stop) job_(play ? Trigger::play : Trigger::stop);
+      if (play || stop) job_(play ? Trigger::play : Trigger::stop, stop_source_.get_token());
     } catch (const std::exception& e) {
       std::fprintf(stderr, "conversion job failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "conversion job failed with an exception of unknown type\n");
     }
-    std::lock_guard lock(mutex_);
-    if (stopped_ || (!waiting_play_ && !waiting_stop_)) {
-      waiting_play_ = waiting_stop_ = false;
-      running_ = false;
-      idle_.notify_all();
-      return;
-    }
-    play = std::exchange(waiting_play_, false);
-    stop = std::exchange(waiting_stop_, false);
+    std::unique_lock lock(mutex_);
+    if (take_waiting(play, stop)) continue;
+    lock.unlock();
+    if (at_thread_end_) at_thread_end_();
+    lock.lock();
+    if (take_waiting(play, stop)) continue;  // came while the thread was ending
+    running_ = false;
+    idle_.notify_all();
+    return;
   }
+}
+
+bool JobRunner::take_waiting(bool& play, bool& stop) {
+  if (stopped_ || (!waiting_play_ && !waiting_stop_)) {
+    waiting_play_ = waiting_stop_ = false;
+    return false;
+  }
+  play = std::exchange(waiting_play_, false);
+  stop = std::exchange(waiting_stop_, false);
+  return true;
 }
 
 bool JobRunner::stop(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   stopped_ = true;
   waiting_play_ = waiting_stop_ = false;
+  stop_source_.request_stop();
   const bool ended = idle_.wait_for(lock, limit, [this] { return !running_; });
   lock.unlock();
   if (ended && thread_.joinable()) thread_.join();

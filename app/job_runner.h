@@ -5,13 +5,16 @@
 // neither lost nor run in parallel: requests merge into at most one waiting
 // request, "play" winning, and it starts when the running job ends (reading
 // the shared state then, like any job). The job receives the trigger of the
-// request it serves. Any thread may request.
+// request it serves and the runner's stop token, which stop() requests so
+// that a job waiting (on the network, on another program's job) gives up.
+// Any thread may request.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "convert/shared_state.h"
@@ -20,13 +23,16 @@ namespace tavelio {
 
 class JobRunner {
  public:
-  using Job = std::function<void(Trigger)>;
+  using Job = std::function<void(Trigger, std::stop_token)>;
   // Asked on the runner's thread just before a job starts for a waiting
   // "play" request: false drops that request (a "stop" request merged with
   // it still runs, with "stop"). Empty: every request is wanted.
   using WantPlay = std::function<bool()>;
 
-  explicit JobRunner(Job job, WantPlay want_play = {}) : job_(std::move(job)), want_play_(std::move(want_play)) {}
+  // `at_thread_end` runs on each job thread as its last step (to release
+  // what a library keeps per thread).
+  explicit JobRunner(Job job, WantPlay want_play = {}, std::function<void()> at_thread_end = {})
+      : job_(std::move(job)), want_play_(std::move(want_play)), at_thread_end_(std::move(at_thread_end)) {}
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
   // Waits for the running job, if any (see stop()).
@@ -34,8 +40,9 @@ class JobRunner {
 
   void request(Trigger trigger);
 
-  // Drops a waiting request and waits up to `limit` for the running job.
-  // Returns false when it is still running; later requests are ignored.
+  // Drops a waiting request, asks the running job to stop and waits up to
+  // `limit` for it. Returns false when it is still running; later requests
+  // are ignored.
   bool stop(std::chrono::milliseconds limit);
 
   // Waits until no job runs or waits; for tests and scripts.
@@ -43,9 +50,13 @@ class JobRunner {
 
  private:
   void run_jobs(bool play, bool stop);
+  // Takes the waiting request, if any; mutex_ held.
+  bool take_waiting(bool& play, bool& stop);
 
   Job job_;
   WantPlay want_play_;
+  std::function<void()> at_thread_end_;
+  std::stop_source stop_source_;
   std::mutex mutex_;
   std::condition_variable idle_;
   bool running_ = false;  // the burst thread is at work

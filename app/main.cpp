@@ -1,14 +1,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/cli_commands.h"
 #include "app/command_line.h"
 
 int main(int argc, char** argv) {
-  const int status = tavelio::run_tavelio(argc, argv);
-  if (tavelio::window_abandoned_a_job()) {
+  const tavelio::ProgramEnd end = tavelio::run_tavelio(argc, argv);
+  if (end.job_still_running) {
     std::fflush(nullptr);
-    std::_Exit(status);  // a job thread still runs: no destructors under it
+    std::_Exit(end.status);  // a job thread still runs: no destructors under it
   }
-  return status;
+  return end.status;
 }

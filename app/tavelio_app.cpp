@@ -219,10 +219,11 @@ void TavelioApp::check_btn1() { next_trigger_ = Trigger::stop; }
 
 void TavelioApp::replace2hangul() { jobs_.request(next_trigger_); }
 
-void TavelioApp::run_job(Trigger trigger) {
+void TavelioApp::run_job(Trigger trigger, std::stop_token stop) {
   state_.var_btn1 = trigger;
   own_writes_.job_started();
   JobSetup setup{files_, state_, *pane_, out_, err_};
+  setup.stop = std::move(stop);
   setup.on_lock_wait = [this] { err_.line("waiting for another conversion in " + files_.app_dir.string() + " to end"); };
   // The documents were written just now; a save by the user from here on is
   // the user's.

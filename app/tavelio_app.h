@@ -71,7 +71,7 @@ class TavelioApp {
   void place_widgets();
   void make_labels();
   void register_commands();
-  void run_job(Trigger trigger);
+  void run_job(Trigger trigger, std::stop_token stop);
   bool stop_jobs(std::chrono::milliseconds grace);
 
   WorkFiles files_;
@@ -87,8 +87,9 @@ class TavelioApp {
   std::unique_ptr<Shortcuts> shortcuts_;
   // A request of the watcher is wanted unless the selected file is exactly
   // what a job wrote (see own_writes.h).
-  JobRunner jobs_{[this](Trigger trigger) { run_job(trigger); },
-                  [this] { return !own_writes_.written_by_a_job(state_.iniFile.get()); }};
+  JobRunner jobs_{[this](Trigger trigger, std::stop_token stop) { run_job(trigger, std::move(stop)); },
+                  [this] { return !own_writes_.written_by_a_job(state_.iniFile.get()); },
+                  &GuiThread::release_thread_data};
   // Last, so that its watcher stops before what it calls into goes.
   std::unique_ptr<check_dog> check_box1_;
 };

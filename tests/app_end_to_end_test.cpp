@@ -164,3 +164,51 @@ TEST(EndToEnd, MissingIconStartsWithoutIcon) {
 
 }  // namespace
 }  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+long resident_kib(pid_t pid) {
+  const std::string status = test::read_bytes("/proc/" + std::to_string(pid) + "/status");
+  const auto at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
+}
+
+// Each job runs on a thread of its own; what Tcl keeps for a thread that
+// posted to the window (about 16 KB) must go with the thread. The pane's own
+// growth, about 1.5 KB per no-file block, stays.
+TEST(EndToEnd, JobsLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers hold freed memory back on purpose";
+#else
+  test::DistCopy app;
+  test::RunningProgram program(app, {});
+  test::Remote window(program.pid());
+  std::size_t total = 0;
+  const auto jobs = [&](int n) {
+    total += static_cast<std::size_t>(n);
+    // Clicks a few milliseconds apart: each no-file job has ended before the
+    // next click, so none merges into a waiting request.
+    window.send("for {set i 0} {$i < " + std::to_string(n) + "} {incr i} {.button1 invoke; after 5; update}");
+    // Every job has shown its block once the pane holds all of them.
+    std::string pane;
+    for (int i = 0; i < 600; ++i) {
+      pane = window.pane();
+      std::size_t blocks = 0;
+      for (auto at = pane.find("ファイルを右上"); at != std::string::npos; at = pane.find("ファイルを右上", at + 1)) ++blocks;
+      if (blocks >= total) break;
+      std::this_thread::sleep_for(50ms);
+    }
+  };
+  jobs(50);  // the allocator's and Tk's first growth
+  const long before = resident_kib(program.pid());
+  jobs(300);
+  const long grown = resident_kib(program.pid()) - before;
+  EXPECT_LT(grown, 300 * 6) << "KiB for 300 jobs";
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0);
+#endif
+}
+
+}  // namespace
+}  // namespace tavelio

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
   std::atomic<int> running{0}, most{0}, runs{0};
   std::atomic<bool> release{false};
-  JobRunner runner([&](Trigger) {
+  JobRunner runner([&](Trigger, std::stop_token) {
     const int now = ++running;
     most = std::max(most.load(), now);
     while (!release) std::this_thread::sleep_for(1ms);
@@ -45,7 +45,7 @@ TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
 TEST(JobRunner, StopWaitsOnlyForItsGraceAndDropsTheWaitingRequest) {
   std::atomic<bool> release{false};
   std::atomic<int> runs{0};
-  JobRunner runner([&](Trigger) {
+  JobRunner runner([&](Trigger, std::stop_token) {
     while (!release) std::this_thread::sleep_for(1ms);
     ++runs;
   });
@@ -81,7 +81,7 @@ TEST(JobRunner, TheTriggerTravelsWithItsRequest) {
     std::vector<Trigger> seen;
     std::atomic<bool> release{false};
     JobRunner runner(
-        [&](Trigger t) {
+        [&](Trigger t, std::stop_token) {
           {
             std::lock_guard lock(mutex);
             seen.push_back(t);
