@@ -9,6 +9,7 @@
 
 #include "app/cli_commands.h"
 #include "app/version.h"
+#include "platform/heap_tuning.h"
 
 namespace tavelio {
 namespace {
@@ -109,6 +110,7 @@ int run_tavelio(int argc, char** argv) {
         return 0;
       }
     }
+    keep_freed_memory_for_reuse();
     return cmd.run(args);
   }
   std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
