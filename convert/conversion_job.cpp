@@ -32,21 +32,22 @@ std::optional<std::string> extract(const JobContext& job, const std::string& inp
   return bytes;
 }
 
-// Steps 8 and 9; returns the Hangul text of the last paragraph.
+// Steps 8 and 9; returns the Hangul text of the last paragraph. The Hangul
+// document is the hiragana one as saved, paragraphs rewritten: a saved
+// document reads back as it is held, so it is not read back from disk.
 std::string write_documents(const JobContext& job, const std::string& hiragana) {
-  DocxDocument hiragana_doc = DocxDocument::create_default();
-  hiragana_doc.add_paragraph(hiragana);
-  hiragana_doc.save(job.files.hiragana_docx());
+  DocxDocument doc = DocxDocument::create_default();
+  doc.add_paragraph(hiragana);
+  doc.save(job.files.hiragana_docx());
 
-  DocxDocument hangul_doc = DocxDocument::open(job.files.hiragana_docx());
   std::string hangul;
-  for (std::size_t i = 0; i < hangul_doc.paragraph_count(); ++i) {
-    hangul = hira2hangul(hangul_doc.paragraph_text(i));
-    hangul_doc.set_paragraph_text(i, hangul);
+  for (std::size_t i = 0; i < doc.paragraph_count(); ++i) {
+    hangul = hira2hangul(doc.paragraph_text(i));
+    doc.set_paragraph_text(i, hangul);
     job.out.line(hangul);
     job.sink.insert_top(result_block(ResultKind::hangul, hangul));
   }
-  hangul_doc.save(job.files.hangul_docx());
+  doc.save(job.files.hangul_docx());
   return hangul;
 }
 

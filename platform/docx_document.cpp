@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/docx_default_template.h"
 #include "platform/text_file.h"
@@ -66,6 +65,16 @@ bool is_xml_char(char32_t cp) {
   if (cp < 0x20) return cp == 0x09 || cp == 0x0A || cp == 0x0D;
   return cp != 0xFFFE && cp != 0xFFFF;
 }
+
+// Serialises straight into the string that goes into the archive.
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
 
 }  // namespace
 
@@ -226,12 +235,11 @@ void DocxDocument::add_paragraph(std::string_view text) {
 }
 
 void DocxDocument::save(const fs::path& path) const {
-  std::ostringstream xml;
-  xml_->save(xml, "", pugi::format_raw, pugi::encoding_utf8);
   std::vector<ZipEntry> entries;
   entries.reserve(parts_.size());
-  for (std::size_t i = 0; i < parts_.size(); ++i)
-    entries.push_back({parts_[i].name, i == main_part_ ? xml.str() : parts_[i].bytes});
+  for (std::size_t i = 0; i < parts_.size(); ++i) entries.push_back({parts_[i].name, i == main_part_ ? "" : parts_[i].bytes});
+  StringWriter xml(entries[main_part_].bytes);
+  xml_->save(xml, "", pugi::format_raw, pugi::encoding_utf8);
   write_file_atomic(path, write_zip(entries));
 }
 
