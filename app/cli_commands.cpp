@@ -1,10 +1,12 @@
 #include "app/cli_commands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <optional>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "app/make_new_dir.h"
@@ -50,9 +52,25 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
+// All of standard input, read in large blocks straight into the string (a
+// file's size is known up front, so it is allocated once).
 std::string read_stdin() {
-  std::ios::sync_with_stdio(false);
-  return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  std::string text;
+  struct stat st {};
+  // One byte more than the file, for the read that finds its end.
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  constexpr std::size_t kBlock = 1 << 16;
+  for (;;) {
+    const std::size_t used = text.size();
+    text.resize(used + (text.capacity() > used ? text.capacity() - used : kBlock));
+    const ssize_t n = ::read(STDIN_FILENO, text.data() + used, text.size() - used);
+    if (n < 0 && errno == EINTR) {
+      text.resize(used);
+      continue;
+    }
+    text.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n <= 0) return text;
+  }
 }
 
 // Reads standard input, which must be UTF-8; prints why not otherwise.

@@ -9,6 +9,7 @@
 
 #include "app/cli_commands.h"
 #include "app/version.h"
+#include "platform/heap_tuning.h"
 #include "platform/open_file.h"
 
 namespace tavelio {
@@ -110,6 +111,7 @@ ProgramEnd run_tavelio(int argc, char** argv) {
         return {0};
       }
     }
+    keep_freed_memory_for_reuse();
     const int status = cmd.run(args);
     wait_for_launchers();  // a command ends after the player it asked for has been launched
     return {status};

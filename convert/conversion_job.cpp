@@ -12,68 +12,64 @@
 #include "platform/docx_document.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
+#include "platform/utf8.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
 namespace {
 
-// Step 2: the extracted text goes to replace.txt. False, with nothing
-// written, when the text is over the size limit.
-bool extract(const JobContext& job, const std::string& input) {
+// Step 2: the extracted text goes to replace.txt and is returned. Nothing,
+// with nothing written, when the text is over the size limit.
+std::optional<std::string> extract(const JobContext& job, const std::string& input) {
   if (input.ends_with(".docx")) {
-    const std::string text = docx_text(input);
-    if (text.size() > kMaxInputTextBytes) return false;
+    std::string text = docx_text(input);
+    if (text.size() > kMaxInputTextBytes) return std::nullopt;
     write_text_file(job.files.replace_txt(), text);
-  } else {
-    const auto bytes = read_file_bytes_up_to(input, kMaxInputTextBytes);
-    if (!bytes) return false;
-    write_file_atomic(job.files.replace_txt(), *bytes);
+    return text;
   }
-  return true;
+  std::optional<std::string> bytes = read_file_bytes_up_to(input, kMaxInputTextBytes);
+  if (bytes) write_file_atomic(job.files.replace_txt(), *bytes);
+  return bytes;
 }
 
-std::string reading_list(const std::vector<std::string>& segments) {
-  std::string list;
-  for (const std::string& reading : segments) {
-    list += reading;
-    list += '\n';
-  }
-  return list;
-}
-
-// Steps 8 and 9; returns the Hangul text of the last paragraph.
+// Steps 8 and 9; returns the Hangul text of the last paragraph. The Hangul
+// document is the hiragana one as saved, paragraphs rewritten: a saved
+// document reads back as it is held, so it is not read back from disk.
 std::string write_documents(const JobContext& job, const std::string& hiragana) {
-  DocxDocument hiragana_doc = DocxDocument::create_default();
-  hiragana_doc.add_paragraph(hiragana);
-  hiragana_doc.save(job.files.hiragana_docx());
+  DocxDocument doc = DocxDocument::create_default();
+  doc.add_paragraph(hiragana);
+  doc.save(job.files.hiragana_docx());
 
-  DocxDocument hangul_doc = DocxDocument::open(job.files.hiragana_docx());
   std::string hangul;
-  for (std::size_t i = 0; i < hangul_doc.paragraph_count(); ++i) {
-    hangul = hira2hangul(hangul_doc.paragraph_text(i));
-    hangul_doc.set_paragraph_text(i, hangul);
+  for (std::size_t i = 0; i < doc.paragraph_count(); ++i) {
+    hangul = hira2hangul(doc.paragraph_text(i));
+    doc.set_paragraph_text(i, hangul);
     job.out.line(hangul);
     job.sink.insert_top(result_block(ResultKind::hangul, hangul));
   }
-  hangul_doc.save(job.files.hangul_docx());
+  doc.save(job.files.hangul_docx());
   return hangul;
 }
 
 // Steps 2 to 9. Returns the Hangul text for the speech stage, or nothing
 // when the job ended with an error block.
 std::optional<std::string> convert_file(const JobContext& job, const std::string& input) {
-  if (!extract(job, input)) {
+  std::optional<std::string> text = extract(job, input);
+  if (!text) {
     job.sink.insert_top(too_large_error());
     return std::nullopt;
   }
-  if (job.state.checkON_2.load() && job.hooks.change_only && !job.hooks.change_only(job)) return std::nullopt;
-
-  const auto text = read_utf8_text(job.files.replace_txt());
-  if (!text) {
+  if (job.state.checkON_2.load() && job.hooks.change_only) {
+    // Change-only mode leaves in replace.txt what is left to convert.
+    if (!job.hooks.change_only(job)) return std::nullopt;
+    text = read_file_bytes(job.files.replace_txt());
+  }
+  if (!is_valid_utf8(*text)) {
     job.sink.insert_top(not_utf8_error());
     return std::nullopt;
   }
   const std::string hiragana = hiragana_reading(*text, &job.files);
+  text.reset();  // the documents need the memory more
   job.out.line(hiragana);
   job.sink.insert_top(result_block(ResultKind::hiragana, hiragana));
   return write_documents(job, hiragana);
@@ -118,12 +114,14 @@ JobEnd thred_replace2hangul(const JobContext& job) {
 }
 
 std::string hiragana_reading(std::string_view text, const WorkFiles* record) {
-  const std::string folded = fold_newlines(normalize_line_breaks(text));
+  // Any line ending reads as one "\n", and a text without CR needs no pass for that.
+  const std::string folded =
+      text.find('\r') == std::string_view::npos ? fold_newlines(text) : fold_newlines(normalize_line_breaks(text));
   if (record) {
     write_text_file(record->replace_txt(), folded);
     empty_file(record->replace2_txt());
   }
-  const std::string readings = reading_list(read_kana(folded));
+  const std::string readings = read_kana_list(folded);
   // The job's record of the readings; read back it would give the same text,
   // since a written line ending reads as one "\n" again.
   if (record) write_text_file(record->replace2_txt(), readings);

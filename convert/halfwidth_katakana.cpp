@@ -27,24 +27,24 @@ char32_t semi_voiced(char32_t kana) {
 
 }  // namespace
 
+Widened widen_halfwidth(char32_t cp, char32_t next) {
+  const char32_t wide = kFullWidth[cp - kFirst];
+  const char32_t joined = next == kVoicedMark ? voiced(wide) : next == kSemiVoicedMark ? semi_voiced(wide) : 0;
+  return joined != 0 ? Widened{joined, true} : Widened{wide, false};
+}
+
 std::u32string widen_halfwidth_katakana(std::u32string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t cp = text[i];
-    if (cp < kFirst || cp > kSemiVoicedMark) {
+    if (!is_halfwidth_katakana(cp)) {
       out.push_back(cp);
       continue;
     }
-    const char32_t wide = kFullWidth[cp - kFirst];
-    const char32_t next = i + 1 < text.size() ? text[i + 1] : 0;
-    const char32_t joined = next == kVoicedMark ? voiced(wide) : next == kSemiVoicedMark ? semi_voiced(wide) : 0;
-    if (joined != 0) {
-      out.push_back(joined);
-      ++i;
-    } else {
-      out.push_back(wide);
-    }
+    const Widened w = widen_halfwidth(cp, i + 1 < text.size() ? text[i + 1] : 0);
+    out.push_back(w.cp);
+    if (w.took_next) ++i;
   }
   return out;
 }

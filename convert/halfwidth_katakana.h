@@ -5,9 +5,21 @@
 
 namespace tavelio {
 
+inline bool is_halfwidth_katakana(char32_t cp) { return cp >= 0xFF61 && cp <= 0xFF9F; }
+
+struct Widened {
+  char32_t cp;     // the full-width form
+  bool took_next;  // the following sound mark is joined into it
+};
+
+// The full-width form of the half-width character `cp`, given the character
+// `next` that follows it (0 at the end of the text): a kana followed by a
+// voiced (ﾞ) or semi-voiced (ﾟ) mark becomes one character where one exists
+// (ｶﾞ → ガ). `cp` must be half-width katakana.
+Widened widen_halfwidth(char32_t cp, char32_t next);
+
 // Replaces every half-width katakana, punctuation mark and sound mark by its
-// full-width form, joining a kana with a following voiced (ﾞ) or
-// semi-voiced (ﾟ) mark into one character where one exists (ｶﾞ → ガ).
+// full-width form, joining kana and sound marks as widen_halfwidth does.
 std::u32string widen_halfwidth_katakana(std::u32string_view text);
 
 }  // namespace tavelio

@@ -1,11 +1,9 @@
 // The kana reader: Japanese text to its hiragana reading, segment by
 // segment, on top of KAKASI.
 //
-// KAKASI works in a JIS encoding and mangles what it cannot represent, so the
-// reader hands it only characters with a reversible one- or two-byte EUC-JP
-// form; every other character (emoji, Hangul, U+00A0, U+FEFF, controls, the
-// geta mark itself...) comes back unchanged as a segment of its own.
-// Half-width katakana are read as their full-width forms.
+// Characters KAKASI cannot hold (emoji, Hangul, U+00A0, U+FEFF, controls,
+// the geta mark itself...) come back unchanged as segments of their own;
+// half-width katakana are read as their full-width forms (kakasi_codec.h).
 //
 // KAKASI has process-wide state: it is set up once and calls are serialised,
 // so read_kana may be called from any thread.
@@ -27,5 +25,9 @@ class KanaReaderError : public std::runtime_error {
 // reading: kanji and katakana as hiragana, hiragana, "、" and "。" unchanged.
 // Throws KanaReaderError when KAKASI cannot be set up or loses characters.
 std::vector<std::string> read_kana(std::string_view text);
+
+// The same segments as one reading list: each followed by "\n". What the
+// job records and cleans up, without a string per segment.
+std::string read_kana_list(std::string_view text);
 
 }  // namespace tavelio

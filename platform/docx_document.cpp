@@ -3,7 +3,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/docx_default_template.h"
 #include "platform/text_file.h"
@@ -66,6 +65,28 @@ bool is_xml_char(char32_t cp) {
   if (cp < 0x20) return cp == 0x09 || cp == 0x0A || cp == 0x0D;
   return cp != 0xFFFE && cp != 0xFFFF;
 }
+
+// Only counts: the first of two passes, so that the string the document is
+// written into is allocated once at its size. Growing it instead touches
+// about twice the memory, and fresh pages cost more than the extra pass.
+class SizeWriter : public pugi::xml_writer {
+ public:
+  void write(const void*, std::size_t size) override { size_ += size; }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
+// Serialises straight into the string that goes into the archive.
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, std::size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
 
 }  // namespace
 
@@ -185,32 +206,37 @@ void DocxDocument::set_paragraph_text(std::size_t index, std::string_view text) 
 
   pugi::xml_node run = p.append_child(r_name.c_str());
   if (saved_rpr.first_child()) run.append_copy(saved_rpr.first_child());
-  std::string pending;
-  const auto flush_text = [&] {
-    if (pending.empty()) return;
-    pugi::xml_node t = run.append_child(qualified("t").c_str());
-    t.append_attribute("xml:space") = "preserve";
-    t.text().set(pending.c_str());
-    pending.clear();
+  // A text element takes its run straight from `text`; only a run that lost
+  // characters XML cannot hold is joined from its pieces first.
+  std::string joined;
+  const auto flush_text = [&](std::string_view last) {
+    std::string_view run_text = last;
+    if (!joined.empty()) run_text = joined.append(last);
+    if (!run_text.empty()) {
+      pugi::xml_node t = run.append_child(qualified("t").c_str());
+      t.append_attribute("xml:space") = "preserve";
+      t.text().set(run_text.data(), run_text.size());
+    }
+    joined.clear();
   };
-  // Copy runs of ordinary characters whole; only tabs, breaks and what XML
-  // cannot hold interrupt a run.
+  // Only tabs, breaks and what XML cannot hold interrupt a run.
   std::size_t run_start = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t here = pos;
     const char32_t cp = next_code_point(text, pos);
     const bool ordinary = cp != '\t' && cp != '\n' && cp != '\r' && is_xml_char(cp);
     if (ordinary) continue;
-    pending.append(text.substr(run_start, here - run_start));
+    const std::string_view before = text.substr(run_start, here - run_start);
     if (cp == '\t' || cp == '\n' || cp == '\r') {
       if (cp == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
-      flush_text();
+      flush_text(before);
       run.append_child(qualified(cp == '\t' ? "tab" : "br").c_str());
+    } else {
+      joined.append(before);
     }
     run_start = pos;
   }
-  pending.append(text.substr(run_start));
-  flush_text();
+  flush_text(text.substr(run_start));
 }
 
 void DocxDocument::add_paragraph(std::string_view text) {
@@ -226,12 +252,14 @@ void DocxDocument::add_paragraph(std::string_view text) {
 }
 
 void DocxDocument::save(const fs::path& path) const {
-  std::ostringstream xml;
-  xml_->save(xml, "", pugi::format_raw, pugi::encoding_utf8);
   std::vector<ZipEntry> entries;
   entries.reserve(parts_.size());
-  for (std::size_t i = 0; i < parts_.size(); ++i)
-    entries.push_back({parts_[i].name, i == main_part_ ? xml.str() : parts_[i].bytes});
+  for (std::size_t i = 0; i < parts_.size(); ++i) entries.push_back({parts_[i].name, i == main_part_ ? "" : parts_[i].bytes});
+  SizeWriter size;
+  xml_->save(size, "", pugi::format_raw, pugi::encoding_utf8);
+  entries[main_part_].bytes.reserve(size.size());
+  StringWriter xml(entries[main_part_].bytes);
+  xml_->save(xml, "", pugi::format_raw, pugi::encoding_utf8);
   write_file_atomic(path, write_zip(entries));
 }
 

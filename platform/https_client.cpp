@@ -1,25 +1,19 @@
 #include "platform/https_client.h"
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 
 namespace tavelio {
 namespace {
 
 std::atomic<bool> g_aborted{false};
 
-void global_init() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { CurlLibrary::get().slist_free_all(list); }
 };
 
 struct Transfer {
@@ -100,24 +94,24 @@ struct HttpsSession::Impl {
 };
 
 HttpsSession::HttpsSession(HttpsOptions options) : impl_(std::make_unique<Impl>()) {
-  global_init();
   impl_->options = options;
   impl_->deadline = Clock::now() + options.session_limit;
-  impl_->curl = curl_easy_init();
+  impl_->curl = CurlLibrary::get().easy_init();
   if (impl_->curl == nullptr) throw HttpError("cannot start an HTTPS session");
 }
 
-HttpsSession::~HttpsSession() { curl_easy_cleanup(impl_->curl); }
+HttpsSession::~HttpsSession() { CurlLibrary::get().easy_cleanup(impl_->curl); }
 
 HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHeader>& headers) {
   if (g_aborted.load() || impl_->options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
   const auto time_limit = impl_->request_time();
+  const CurlLibrary& curl_api = CurlLibrary::get();
   CURL* curl = impl_->curl;
-  curl_easy_reset(curl);  // keeps the open connection, clears the last request's options
+  curl_api.easy_reset(curl);  // keeps the open connection, clears the last request's options
 
   std::unique_ptr<curl_slist, SlistDeleter> header_list;
   for (const HttpHeader& h : headers) {
-    curl_slist* extended = curl_slist_append(header_list.get(), (h.name + ": " + h.value).c_str());
+    curl_slist* extended = curl_api.slist_append(header_list.get(), (h.name + ": " + h.value).c_str());
     if (extended == nullptr) throw HttpError("out of memory for request headers");
     header_list.release();
     header_list.reset(extended);
@@ -127,40 +121,40 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
   transfer.max_body = impl_->options.max_body_bytes;
   transfer.stop = impl_->options.stop;
   impl_->error[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);  // keeps the reason phrase
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_api.easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_api.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_api.easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
+  curl_api.easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);  // keeps the reason phrase
+  curl_api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+  curl_api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_api.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
-    curl_easy_setopt(curl, CURLOPT_CAINFO, bundle);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(impl_->options.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, impl_->options.min_bytes_per_second);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(impl_->options.rate_window.count()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, impl_->error);
+    curl_api.easy_setopt(curl, CURLOPT_CAINFO, bundle);
+  curl_api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(impl_->options.connect_timeout.count()));
+  curl_api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, impl_->options.min_bytes_per_second);
+  curl_api.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(impl_->options.rate_window.count()));
+  curl_api.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(time_limit.count()));
+  curl_api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_api.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  curl_api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_api.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_api.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_api.easy_setopt(curl, CURLOPT_ERRORBUFFER, impl_->error);
 
-  const CURLcode rc = curl_easy_perform(curl);
+  const CURLcode rc = curl_api.easy_perform(curl);
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   if (rc != CURLE_OK) {
-    std::string text = impl_->error[0] != '\0' ? impl_->error : curl_easy_strerror(rc);
+    std::string text = impl_->error[0] != '\0' ? impl_->error : curl_api.easy_strerror(rc);
     if (transfer.too_large) text = "response body larger than " + std::to_string(transfer.max_body) + " bytes";
     throw HttpError(text);
   }
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
+  curl_api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);
   return std::move(transfer.response);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
 
 #include "platform/directory_lock.h"
@@ -210,6 +212,22 @@ TEST(CommandLine, ExitStatusesAndHelp) {
 namespace tavelio {
 namespace {
 
+// Whether a process other than this one holds `file` open.
+bool opened_by_another_process(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  // Processes come and go while we look: every step takes its error code.
+  std::error_code ec;
+  for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+    if (proc->path().filename() == std::to_string(::getpid())) continue;
+    std::error_code fd_ec;
+    for (fs::directory_iterator fd(proc->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
+      std::error_code link_ec;
+      if (fs::read_symlink(fd->path(), link_ec) == file) return true;
+    }
+  }
+  return false;
+}
+
 // Two programs on one application directory share its working files: a job
 // waits for the other's to end, says so, and writes nothing meanwhile.
 TEST(CommandLine, AJobWaitsForAnotherProgramsJobOnTheSameDirectory) {
@@ -221,7 +239,11 @@ TEST(CommandLine, AJobWaitsForAnotherProgramsJobOnTheSameDirectory) {
 
   test::ProcessResult r;
   std::thread convert([&] { r = run_process({app.program(), "convert", "--voice", "none", txt.string()}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The program opens the lock file before it tries the lock.
+  const auto lock_file = app.dir() / DirectoryLock::kFileName;
+  for (int i = 0; i < 3000 && !opened_by_another_process(lock_file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt")) << "nothing is written before the lock is held";
   held.reset();
   convert.join();

@@ -76,6 +76,42 @@ TEST(DocxDocument, NewDocumentOpensInAnIndependentReader) {
             (std::vector<std::string>{"ひらがな　です。", "", "tab\there"}));
 }
 
+// The job saves a document and goes on rewriting the copy it holds rather
+// than reading the file back: the two must give the same texts and, saved
+// again after the same rewrite, the same document.
+TEST(DocxDocument, ASavedDocumentReadsBackAsItIsHeld) {
+  const auto document_xml = [](const std::filesystem::path& path) {
+    for (ZipEntry& e : read_zip(path, {100, 1 << 24, 1 << 24}))
+      if (e.name == "word/document.xml") return std::move(e.bytes);
+    return std::string();
+  };
+  const std::string texts[] = {
+      "",
+      " ",
+      "  leading and trailing  ",
+      "\t",
+      "tab\tbreak\nreturn\rboth\r\nend",
+      "a\x01" "b\uFFFE" "c",
+      "&amp; <tag> \"quoted\" 'single' ]]> &#x41;",
+      "ひらがな　です。\u3000\u3000",
+      "\U0001F600\u00A0\uFEFF",
+  };
+  for (const std::string& text : texts) {
+    TempDir dir;
+    DocxDocument held = DocxDocument::create_default();
+    held.add_paragraph(text);
+    held.add_paragraph("second " + text);
+    held.save(dir / "saved.docx");
+    DocxDocument reopened = DocxDocument::open(dir / "saved.docx");
+    ASSERT_EQ(held.paragraph_texts(), reopened.paragraph_texts()) << text;
+    for (DocxDocument* doc : {&held, &reopened})
+      for (std::size_t i = 0; i < doc->paragraph_count(); ++i) doc->set_paragraph_text(i, doc->paragraph_text(i) + "x\ty");
+    held.save(dir / "held.docx");
+    reopened.save(dir / "reopened.docx");
+    EXPECT_EQ(document_xml(dir / "held.docx"), document_xml(dir / "reopened.docx")) << text;
+  }
+}
+
 TEST(DocxDocument, CharactersXmlCannotHoldAreLeftOut) {
   TempDir dir;
   DocxDocument doc = DocxDocument::create_default();

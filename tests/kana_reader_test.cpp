@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <numeric>
+#include <random>
 #include <thread>
+
+#include "convert/euc_jp_table.h"
+#include "convert/halfwidth_katakana.h"
+#include "convert/kakasi_codec.h"
+#include "platform/utf8.h"
 
 namespace tavelio {
 namespace {
@@ -14,6 +21,141 @@ std::string joined(const std::vector<std::string>& segments) {
 
 bool has_segment(const std::vector<std::string>& segments, std::string_view s) {
   return std::find(segments.begin(), segments.end(), s) != segments.end();
+}
+
+// The reader's first conversions, code point by code point over whole
+// copies of the text: the reference for the one-pass codec.
+struct ReferenceInput {
+  std::string euc;
+  std::deque<std::string> hidden;
+};
+
+ReferenceInput reference_encode(std::string_view text) {
+  const std::u32string wide = widen_halfwidth_katakana(*decode_utf8(text));
+  const EucJpTable& table = EucJpTable::instance();
+  ReferenceInput enc;
+  for (char32_t cp : wide) {
+    const std::uint16_t code = table.encode(cp);
+    if (code == 0 || code == 0xA2AE) {
+      enc.euc += "\xA2\xAE";
+      enc.hidden.push_back(encode_utf8(std::u32string(1, cp)));
+    } else if (code < 0x80) {
+      enc.euc.push_back(static_cast<char>(code));
+    } else {
+      enc.euc.push_back(static_cast<char>(code >> 8));
+      enc.euc.push_back(static_cast<char>(code & 0xFF));
+    }
+  }
+  return enc;
+}
+
+std::vector<std::string> reference_decode(std::string_view euc, std::deque<std::string> hidden) {
+  const EucJpTable& table = EucJpTable::instance();
+  std::vector<std::string> segments;
+  std::string current;
+  const auto finish = [&] {
+    if (!current.empty()) segments.push_back(std::move(current));
+    current.clear();
+  };
+  for (std::size_t i = 0; i < euc.size(); ++i) {
+    const auto b = static_cast<unsigned char>(euc[i]);
+    if (b == '\n') {
+      finish();
+    } else if (b < 0x80) {
+      current.push_back(static_cast<char>(b));
+    } else if (i + 1 < euc.size()) {
+      const auto b2 = static_cast<unsigned char>(euc[++i]);
+      if (b == 0xA2 && b2 == 0xAE && !hidden.empty()) {
+        finish();
+        segments.push_back(std::move(hidden.front()));
+        hidden.pop_front();
+      } else {
+        const char32_t cp = table.decode(b, b2);
+        append_utf8(current, cp != 0 ? cp : U'\uFFFD');
+      }
+    }
+  }
+  finish();
+  return segments;
+}
+
+std::string as_list(const std::vector<std::string>& segments) {
+  std::string list;
+  for (const std::string& s : segments) list += s + "\n";
+  return list;
+}
+
+// Texts for the codec: fixed cases, every half-width character with and
+// without a following sound mark, and random mixes of awkward characters.
+std::vector<std::string> codec_texts() {
+  std::vector<std::string> texts = {
+      "", "a", "漢字とかなカナ、。", "ｶﾞｯｺｳﾊﾟﾝ", "ﾞﾟｶﾟﾊﾞﾟｳﾞﾜﾞ", "ｶ", "〓\n\t\r" + std::string(1, '\0'), "\U0001F600한\u00A0\uFEFF\uFF5E",
+  };
+  std::string every_halfwidth;
+  for (char32_t cp = 0xFF61; cp <= 0xFF9F; ++cp)
+    for (char32_t next : {U'\0', U'\uFF9E', U'\uFF9F', U'a'})
+      every_halfwidth += encode_utf8(next == 0 ? std::u32string{cp} : std::u32string{cp, next});
+  texts.push_back(every_halfwidth);
+  const std::u32string alphabet = U"あア亜漢ｶﾊｳｱｯﾞﾟ｡､ \u3000\n\t\x01aZ9〓\U0001F600한\u00A0\uFEFF\u2460\uFF5E\u00E9\u0430";
+  std::mt19937 rng(2024);
+  for (int n = 0; n < 300; ++n) {
+    std::u32string random;
+    for (std::size_t len = rng() % 40; len > 0; --len) random += alphabet[rng() % alphabet.size()];
+    texts.push_back(encode_utf8(random));
+  }
+  return texts;
+}
+
+TEST(KakasiCodec, EncodesAsTheCodePointByCodePointReference) {
+  for (const std::string& text : codec_texts()) {
+    const ReferenceInput expected = reference_encode(text);
+    const KakasiInput in = encode_for_kakasi(text);
+    EXPECT_EQ(in.euc, expected.euc) << text;
+    std::deque<std::string> hidden;
+    for (const auto& span : in.hidden) hidden.push_back(text.substr(span.offset, span.size));
+    EXPECT_EQ(hidden, expected.hidden) << text;
+  }
+  EXPECT_THROW(encode_for_kakasi("ok\xFF"), KanaReaderError);
+  EXPECT_THROW(encode_for_kakasi("\xE3\x81"), KanaReaderError);
+}
+
+TEST(KakasiCodec, DecodesAsTheSegmentVectorReference) {
+  std::mt19937 rng(7);
+  for (const std::string& text : codec_texts()) {
+    const KakasiInput in = encode_for_kakasi(text);
+    std::deque<std::string> hidden;
+    for (const auto& span : in.hidden) hidden.push_back(text.substr(span.offset, span.size));
+    // KAKASI's output as it may look: separators between characters, runs
+    // of them, placeholders beyond the hidden ones, unassigned codes and a
+    // lone lead byte at the end.
+    std::string out;
+    for (std::size_t i = 0; i < in.euc.size();) {
+      const std::size_t n = static_cast<unsigned char>(in.euc[i]) < 0x80 ? 1 : 2;
+      out.append(in.euc, i, n);
+      i += n;
+      for (unsigned r = rng() % 8; r >= 5; --r) out += '\n';
+    }
+    if (rng() % 2) out += "\xA2\xAE";
+    if (rng() % 3 == 0) out += "\xA9\xA1";
+    if (rng() % 3 == 0) out += "\xA4";
+    std::string list = "before\n";
+    std::vector<std::size_t> ends;
+    const std::size_t put_back = append_reading_list(out, text, in.hidden, list, &ends);
+    const std::vector<std::string> expected = reference_decode(out, hidden);
+    EXPECT_EQ(list, "before\n" + as_list(expected)) << text;
+    EXPECT_EQ(put_back, in.hidden.size()) << text;
+    ASSERT_EQ(ends.size(), expected.size()) << text;
+    std::size_t start = 7;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+      EXPECT_EQ(list.substr(start, ends[k] - start), expected[k]) << text;
+      start = ends[k] + 1;
+    }
+  }
+}
+
+TEST(KanaReader, ReadingListIsTheSegmentsEachEndedByALineFeed) {
+  for (const std::string text : {"私は東京へ行きます。", "改行\nの\n\nある\r文", "\U0001F600ｶﾞｯｺｳ〓", ""})
+    EXPECT_EQ(read_kana_list(text), as_list(read_kana(text))) << text;
 }
 
 TEST(KanaReader, ReadsKanjiAndKatakanaAsHiraganaSegmentBySegment) {

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Whole processes against their floor, pinned to one CPU.
+
+  * `tavelio convert --voice none` on 1 MB of Japanese against
+    `kakasi -ieuc -oeuc -JH -KH -s` reading the same text (EUC-JP):
+    target at most 1.5 times KAKASI.
+  * `tavelio hangul` on 1.6 MB of hiragana, process start included:
+    target at least 50 MB/s.
+
+The two programs of a pair run alternately, each run pinned to CPU 0 (the
+two CPUs of the machine may differ in speed), and the medians are compared,
+so that load from elsewhere hits both sides alike. Also reports the minor
+page faults of one run of each.
+
+usage: job_vs_kakasi.py [BUILD_DIR] [RUNS]   (defaults: build, 15)
+"""
+import os
+import random
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+PIN = ["taskset", "-c", "0"]
+
+
+def varied_japanese_text(size, rng):
+    """Everyday sentences drawn from word lists, one per line, so that the
+    text does not repeat itself the way a repeated paragraph does."""
+    who = ["私は", "兄は", "先生が", "隣の人は", "子供たちは", "友達が", "部長は", "祖母は", "猫が", "彼女は"]
+    when = ["今朝", "昨日の夜", "週末に", "三時ごろ", "毎日", "去年の夏", "雨の日に", "久しぶりに", "夕方", "昼休みに"]
+    where = ["駅前の店で", "図書館で", "公園の近くで", "会社の机で", "台所で", "海辺で", "電車の中で", "山の上で",
+             "病院の待合室で", "川沿いの道で"]
+    what = ["新しい本を", "古い写真を", "冷たい水を", "手紙を", "地図を", "赤い傘を", "カメラを", "野菜を", "切符を",
+            "パソコンを"]
+    did = ["読みました。", "探していました。", "買いました。", "忘れてしまいました。", "見つけました。", "友達に渡しました。",
+           "静かに眺めていました。", "箱にしまいました。", "借りました。", "直しました。"]
+    lines, total = [], 0
+    while total < size:
+        line = (rng.choice(when) + "、" + rng.choice(who) + rng.choice(where) + str(rng.randrange(1000)) + "個の"
+                + rng.choice(what) + rng.choice(did) + "\n")
+        lines.append(line)
+        total += len(line.encode())
+    return "".join(lines)
+
+
+def hiragana_text(size):
+    unit = ("きょうは\u3000あさから\u3000あめが\u3000ふっていたので、えきまで\u3000あるいていくのを\u3000"
+            "やめて\u3000ばすに\u3000のりました。\u3000しゃしんを\u3000とって、きっぷを\u3000かいました。\u3000"
+            "じゃんけんで\u3000まけて、ちょっと\u3000がっかりしました。\u3000")
+    return unit * (size // len(unit.encode()) + 1)
+
+
+def run(argv, stdin_path, cwd):
+    """Wall time in seconds and minor page faults of one run."""
+    with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as devnull:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt
+        start = time.perf_counter()
+        status = subprocess.run(PIN + argv, stdin=stdin, stdout=devnull, stderr=devnull, cwd=cwd).returncode
+        elapsed = time.perf_counter() - start
+        faults = resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt - before
+    if status != 0:
+        sys.exit(f"{' '.join(argv)} failed with status {status}")
+    return elapsed, faults
+
+
+def interleaved(a, b, runs):
+    """Runs the two (argv, stdin) pairs alternately; their times and faults."""
+    times_a, times_b, faults_a, faults_b = [], [], [], []
+    for i in range(runs + 1):
+        ta, fa = run(*a)
+        tb, fb = run(*b)
+        if i == 0:
+            continue  # the first round only warms the page cache
+        times_a.append(ta)
+        times_b.append(tb)
+        faults_a.append(fa)
+        faults_b.append(fb)
+    return times_a, times_b, statistics.median(faults_a), statistics.median(faults_b)
+
+
+def main():
+    if not shutil.which("kakasi"):
+        sys.exit("the kakasi command is needed (Debian package kakasi)")
+    work = tempfile.mkdtemp(prefix="tavelio-job-bench-")
+    try:
+        shutil.copytree(os.path.join(BUILD, "dist"), work, dirs_exist_ok=True)
+        tavelio = os.path.join(work, "tavelio")
+        text = varied_japanese_text(1 << 20, random.Random(13))
+        with open(os.path.join(work, "input.txt"), "w", encoding="utf-8") as f:
+            f.write(text)
+        with open(os.path.join(work, "input.euc"), "wb") as f:
+            f.write(text.encode("euc_jp"))
+        with open(os.path.join(work, "hiragana.txt"), "w", encoding="utf-8") as f:
+            f.write(hiragana_text(1600 * 1024))
+        empty = os.path.join(work, "empty")
+        open(empty, "wb").close()
+
+        job = ([tavelio, "convert", "--voice", "none", os.path.join(work, "input.txt")], empty, work)
+        kakasi = (["kakasi", "-ieuc", "-oeuc", "-JH", "-KH", "-s"], os.path.join(work, "input.euc"), work)
+        t_job, t_kakasi, f_job, f_kakasi = interleaved(job, kakasi, RUNS)
+        m_job, m_kakasi = statistics.median(t_job), statistics.median(t_kakasi)
+        print(f"convert --voice none, 1 MB of Japanese: median {m_job * 1000:.0f} ms, {f_job:.0f} minor faults")
+        print(f"kakasi on the same text (EUC-JP):       median {m_kakasi * 1000:.0f} ms, {f_kakasi:.0f} minor faults")
+        ratios = sorted(a / b for a, b in zip(t_job, t_kakasi))
+        print(f"job / kakasi: {m_job / m_kakasi:.2f} (ratio of medians; pairwise median {statistics.median(ratios):.2f},"
+              f" range {ratios[0]:.2f} to {ratios[-1]:.2f}; target at most 1.5)")
+
+        hira = os.path.join(work, "hiragana.txt")
+        size = os.path.getsize(hira)
+        hangul = ([tavelio, "hangul"], hira, work)
+        cat = (["cat"], hira, work)
+        t_hangul, t_cat, f_hangul, _ = interleaved(hangul, cat, RUNS)
+        m_hangul = statistics.median(t_hangul)
+        print(f"hangul, {size / 1e6:.1f} MB of hiragana: median {m_hangul * 1000:.1f} ms, {size / 1e6 / m_hangul:.0f} MB/s"
+              f" with process start, {f_hangul:.0f} minor faults (cat of the same: {statistics.median(t_cat) * 1000:.1f} ms;"
+              " target at least 50 MB/s)")
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()

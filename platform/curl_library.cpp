@@ -1,0 +1,77 @@
+#include "platform/curl_library.h"
+
+#include <string>
+
+#include "platform/https_client.h"
+
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
+namespace tavelio {
+namespace {
+
+#ifdef _WIN32
+
+CurlLibrary load() {
+  return {&::curl_global_init, &::curl_easy_init,    &::curl_easy_cleanup,    &::curl_easy_reset,   &::curl_easy_setopt,
+          &::curl_easy_perform, &::curl_easy_getinfo, &::curl_easy_strerror, &::curl_slist_append, &::curl_slist_free_all};
+}
+
+#else
+
+constexpr const char* kSoname = "libcurl.so.4";
+
+// Owns the handle of the opened library. RTLD_NODELETE keeps the code mapped
+// after dlclose at exit, for a transfer thread that may still be inside it.
+class SharedLibrary {
+ public:
+  explicit SharedLibrary(const char* name) : handle_(dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    if (handle_ == nullptr) throw HttpError(std::string("cannot load ") + name + ": " + dlerror());
+  }
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+  ~SharedLibrary() { dlclose(handle_); }
+
+  template <typename Function>
+  void resolve(Function& f, const char* symbol) const {
+    void* address = dlsym(handle_, symbol);
+    if (address == nullptr) throw HttpError(std::string("cannot find ") + symbol + " in " + kSoname);
+    f = reinterpret_cast<Function>(address);
+  }
+
+ private:
+  void* handle_;
+};
+
+CurlLibrary load() {
+  static const SharedLibrary library(kSoname);
+  CurlLibrary api{};
+  library.resolve(api.global_init, "curl_global_init");
+  library.resolve(api.easy_init, "curl_easy_init");
+  library.resolve(api.easy_cleanup, "curl_easy_cleanup");
+  library.resolve(api.easy_reset, "curl_easy_reset");
+  library.resolve(api.easy_setopt, "curl_easy_setopt");
+  library.resolve(api.easy_perform, "curl_easy_perform");
+  library.resolve(api.easy_getinfo, "curl_easy_getinfo");
+  library.resolve(api.easy_strerror, "curl_easy_strerror");
+  library.resolve(api.slist_append, "curl_slist_append");
+  library.resolve(api.slist_free_all, "curl_slist_free_all");
+  return api;
+}
+
+#endif
+
+}  // namespace
+
+const CurlLibrary& CurlLibrary::get() {
+  // A failed load throws out of the initialiser, so the next call tries again.
+  static const CurlLibrary api = [] {
+    CurlLibrary loaded = load();
+    loaded.global_init(CURL_GLOBAL_DEFAULT);
+    return loaded;
+  }();
+  return api;
+}
+
+}  // namespace tavelio
