@@ -168,7 +168,7 @@ TEST(EndToEnd, MissingIconStartsWithoutIcon) {
 namespace tavelio {
 namespace {
 
-long resident_kib(pid_t pid) {
+[[maybe_unused]] long resident_kib(pid_t pid) {
   const std::string status = test::read_bytes("/proc/" + std::to_string(pid) + "/status");
   const auto at = status.find("VmRSS:");
   return at == std::string::npos ? -1 : std::stol(status.substr(at + 6));
