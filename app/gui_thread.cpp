@@ -25,7 +25,6 @@ void GuiThread::post(std::function<void()> work) {
   event->header.nextPtr = nullptr;
   event->owner = this;
   event->work = new std::function<void()>(std::move(work));
-  ++pending_;
   const auto id = static_cast<Tcl_ThreadId>(thread_id_);
   Tcl_ThreadQueueEvent(id, &event->header, TCL_QUEUE_TAIL);
   Tcl_ThreadAlert(id);
@@ -38,7 +37,6 @@ int GuiThread::run_event(Tcl_Event* header, int) {
   bool run = false;
   {
     std::lock_guard lock(owner->mutex_);
-    --owner->pending_;
     run = !owner->closed_;
   }
   if (run) {
@@ -60,9 +58,9 @@ int GuiThread::discard_own_event(Tcl_Event* header, void* owner) {
   if (header->proc != &GuiThread::run_event) return 0;  // another's event: it stays queued
   auto* event = reinterpret_cast<Event*>(header);
   if (event->owner != owner) return 0;
+  // Runs under Tcl's queue lock, which post() takes under mutex_: taking
+  // mutex_ here would invert that order. close() has set closed_ already.
   delete event->work;
-  std::lock_guard lock(event->owner->mutex_);
-  --event->owner->pending_;
   return 1;  // Tcl frees the event
 }
 

@@ -40,7 +40,6 @@ class GuiThread {
   void* thread_id_;  // Tcl_ThreadId
   std::mutex mutex_;
   bool closed_ = false;
-  int pending_ = 0;  // queued and not yet run or discarded
 };
 
 }  // namespace tavelio
