@@ -8,7 +8,10 @@ namespace tavelio {
 JobContext make_job(const JobSetup& setup) {
   JobHooks hooks;
   hooks.change_only = [](const JobContext& job) { return make_diff_text(job.files, job.sink, job.out) == DiffStep::go_on; };
-  if (setup.speech) hooks.speech = make_sound;
+  if (setup.speech)
+    hooks.speech = [progress = setup.speech_progress](const JobContext& job, const std::string& hangul) {
+      make_sound(job, hangul, progress);
+    };
   return JobContext{setup.files, setup.state, setup.sink, setup.out, setup.err, std::move(hooks), setup.stop, setup.on_lock_wait};
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "convert/conversion_job.h"
+#include "platform/speech_part_fetcher.h"
 
 namespace tavelio {
 
@@ -19,6 +20,8 @@ struct JobSetup {
   bool speech = true;
   std::stop_token stop{};                  // see JobContext
   std::function<void()> on_lock_wait{};    // see JobContext
+  // Told which text part the speech stage is at; not owned, outlives the job.
+  SpeechProgress* speech_progress = nullptr;
 };
 
 // The job's context with its steps: the change-only step (make_diff_text,
