@@ -212,7 +212,7 @@ int cli_cache(const std::vector<std::string_view>& args) {
   const SpeechPartCache cache(WorkFiles{application_directory()}.speech_cache_dir());
   if (clear) cache.clear();
   const SpeechPartCache::Usage usage = cache.usage();
-  std::printf("%s: %zu entries, %ju bytes\n", cache.dir().c_str(), usage.entries, usage.bytes);
+  std::printf("%s\nentries: %zu\nbytes: %ju\n", cache.dir().c_str(), usage.entries, usage.bytes);
   if (!SpeechPartCache::enabled()) std::printf("not in use: TAVELIO_SPEECH_CACHE is off\n");
   return 0;
 }

@@ -81,7 +81,8 @@ constexpr Subcommand kSubcommands[] = {
      "The speech services' answers are kept per text part in cache/speech in\n"
      "the program's directory (at most 64 MiB, the least recently used go\n"
      "first), so that speaking a text again fetches only the parts that\n"
-     "changed. Prints the cache's directory, entry count and size in bytes.\n\n"
+     "changed. Prints the cache's directory, then \"entries: N\" and\n"
+     "\"bytes: N\" on lines of their own.\n\n"
      "  --clear    remove every entry first\n\n"
      "TAVELIO_SPEECH_CACHE=off in the environment keeps the speech from using\n"
      "the cache at all.\n",
