@@ -10,6 +10,7 @@
 #include "platform/speech_part_cache.h"
 #include "quorvane/tts.h"
 #include "tests/support/recording_pane.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 
@@ -257,20 +258,16 @@ TEST(SpeechStageCache, TheStageUsesTheApplicationDirectorysCacheUnlessItIsOff) {
   test::RecordingPane pane;
   DiagnosticLines out{stdout};
   const JobContext job{files, state, pane, out, out, {}};
-  const char* setting = std::getenv("TAVELIO_SPEECH_CACHE");
-  const std::optional<std::string> saved_setting = setting ? std::optional<std::string>(setting) : std::nullopt;
 
   const std::pair<const char*, std::size_t> cases[] = {{"on", 1}, {"on", 0}, {"off", 1}, {"off", 1}, {"", 0}};
   for (const auto& [value, requests] : cases) {
-    setenv("TAVELIO_SPEECH_CACHE", value, 1);
+    const test::ScopedEnv setting("TAVELIO_SPEECH_CACHE", value);
     const std::size_t before = server.requests().size();
     make_sound(job, "가 나");
     EXPECT_EQ(server.requests().size() - before, requests) << value;
     EXPECT_EQ(pane.blocks.back(), speech_notice()) << value;
   }
   EXPECT_EQ(SpeechPartCache(files.app_dir / "cache" / "speech").usage().entries, 1u);
-  if (saved_setting) setenv("TAVELIO_SPEECH_CACHE", saved_setting->c_str(), 1);
-  else unsetenv("TAVELIO_SPEECH_CACHE");
 }
 
 }  // namespace
