@@ -312,7 +312,7 @@ TEST(CommandLine, SpeakFetchesOnlyWhatTheCacheLacks) {
   const auto cache_report = [&](const char* extra = nullptr) {
     std::vector<std::string> argv{app.program(), "cache"};
     if (extra) argv.push_back(extra);
-    return run_process(argv).out;
+    return run_process(argv, options).out;
   };
   const std::string dir_line = (app.dir() / "cache" / "speech").string() + "\n";
   EXPECT_EQ(cache_report(), dir_line + "entries: 0\nbytes: 0\n");
@@ -320,10 +320,17 @@ TEST(CommandLine, SpeakFetchesOnlyWhatTheCacheLacks) {
   EXPECT_EQ(speak("a.mp3"), 3u);
   EXPECT_EQ(speak("b.mp3"), 0u);
   EXPECT_EQ(test::read_bytes(app.dir() / "a.mp3"), test::read_bytes(app.dir() / "b.mp3"));
-  EXPECT_TRUE(cache_report().starts_with(dir_line + "entries: 3\nbytes: ")) << cache_report();
+  const auto entries_bytes = [&] {
+    std::uintmax_t bytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(app.dir() / "cache" / "speech")) bytes += e.file_size();
+    return bytes;
+  };
+  EXPECT_EQ(cache_report(), dir_line + "entries: 3\nbytes: " + std::to_string(entries_bytes()) + "\n");
 
   options.env["TAVELIO_SPEECH_CACHE"] = "off";
   EXPECT_EQ(speak("c.mp3"), 3u);
+  EXPECT_TRUE(cache_report().ends_with("\nentries: 3\nbytes: " + std::to_string(entries_bytes()) +
+                                       "\nnot in use: TAVELIO_SPEECH_CACHE is off\n"));
   options.env["TAVELIO_SPEECH_CACHE"] = "on";
 
   EXPECT_EQ(cache_report("--clear"), dir_line + "entries: 0\nbytes: 0\n");
