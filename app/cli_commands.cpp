@@ -10,12 +10,14 @@
 #include <string>
 
 #include "app/make_new_dir.h"
+#include "app/terminal_progress.h"
 #include "convert/conversion_job.h"
 #include "convert/hira2hangul.h"
 #include "convert/job_setup.h"
 #include "convert/make_diff_text.h"
 #include "convert/speech_engine.h"
 #include "platform/application_directory.h"
+#include "platform/speech_part_cache.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "quorvane/tts.h"
@@ -165,11 +167,13 @@ int cli_convert(const std::vector<std::string_view>& args) {
   state.checkON_2 = only_changes;
   PrintedPane pane;
   DiagnosticLines diagnostics(stderr);
-  const auto say_waiting = [&files] {
+  TerminalProgress progress(stderr);
+  JobSetup setup{files, state, pane, diagnostics, diagnostics, voice != "none"};
+  setup.on_lock_wait = [&files] {
     std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", files.app_dir.c_str());
   };
-  const JobContext job = make_job({files, state, pane, diagnostics, diagnostics, voice != "none", {}, say_waiting});
-  return thred_replace2hangul(job) == JobEnd::normal ? 0 : 1;
+  setup.speech_progress = &progress;
+  return thred_replace2hangul(make_job(setup)) == JobEnd::normal ? 0 : 1;
 }
 
 int cli_changes(const std::vector<std::string_view>& args) {
@@ -207,14 +211,27 @@ int cli_speak(const std::vector<std::string_view>& args) {
   if (voice != "google" && voice != "naver") return usage_error("speak: --voice is naver or google");
   const auto text = read_utf8_stdin();
   if (!text) return 1;
+  TerminalProgress progress(stderr);
   try {
     if (out.empty()) out = application_files().sound_mp3().string();
-    const auto engine = voice == "naver" ? make_naver_engine(*text) : make_google_engine(*text);
+    SpeechFetchOptions fetch{speech_cache_at(WorkFiles{application_directory()}.speech_cache_dir()), &progress};
+    const auto engine = voice == "naver" ? make_naver_engine(*text, std::move(fetch)) : make_google_engine(*text, std::move(fetch));
     engine->save(out);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
+  return 0;
+}
+
+int cli_cache(const std::vector<std::string_view>& args) {
+  const bool clear = args.size() == 1 && args[0] == "--clear";
+  if (!args.empty() && !clear) return usage_error("cache takes nothing or --clear");
+  const SpeechPartCache cache(WorkFiles{application_directory()}.speech_cache_dir());
+  if (clear) cache.clear();
+  const SpeechPartCache::Usage usage = cache.usage();
+  std::printf("%s\nentries: %zu\nbytes: %ju\n", cache.dir().c_str(), usage.entries, usage.bytes);
+  if (!SpeechPartCache::enabled()) std::printf("not in use: TAVELIO_SPEECH_CACHE is off\n");
   return 0;
 }
 

@@ -40,7 +40,8 @@ constexpr Subcommand kSubcommands[] = {
      "working files in the program's directory, save/hiragana.docx,\n"
      "save/hangul.docx and save/sound.mp3 in its save directory. Every message\n"
      "block is printed to standard output as it reads in the message pane, in\n"
-     "the order issued; diagnostic lines go to standard error.\n\n"
+     "the order issued; diagnostic lines go to standard error, and so does\n"
+     "\"part N of M\" during the speech while standard error is a terminal.\n\n"
      "  --voice V  the speech engine: google (the default, as the window starts),\n"
      "             naver, or none to skip the speech stage\n"
      "  --play     behave as a job started by auto mode with auto mode on:\n"
@@ -72,8 +73,21 @@ constexpr Subcommand kSubcommands[] = {
      "(default: save/sound.mp3 in the program's directory).\n\n"
      "  --voice V  naver (the default) or google\n"
      "  --out FILE where the MP3 goes\n\n"
-     "A failure prints its message to standard error; exit status 1.\n",
+     "While standard error is a terminal, \"part N of M\" there tells which\n"
+     "text part is being fetched. A failure prints its message to standard\n"
+     "error; exit status 1.\n",
      cli_speak},
+    {"cache", "the size of the speech part cache, or --clear to empty it",
+     "usage: tavelio cache [--clear]\n\n"
+     "The speech services' answers are kept per text part in cache/speech in\n"
+     "the program's directory (at most 64 MiB, the least recently used go\n"
+     "first), so that speaking a text again fetches only the parts that\n"
+     "changed. Prints the cache's directory, then \"entries: N\" and\n"
+     "\"bytes: N\" on lines of their own.\n\n"
+     "  --clear    remove every entry first\n\n"
+     "TAVELIO_SPEECH_CACHE=off in the environment keeps the speech from using\n"
+     "the cache at all.\n",
+     cli_cache},
 };
 
 void print_overview(std::FILE* to) {

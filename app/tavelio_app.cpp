@@ -61,10 +61,7 @@ TavelioApp::~TavelioApp() {
 }
 
 bool TavelioApp::stop_jobs(std::chrono::milliseconds grace) {
-  set_transfers_aborted(true);  // a job waiting on the network gives up at once
-  const bool ended = jobs_.stop(grace);
-  if (ended) set_transfers_aborted(false);
-  return ended;
+  return jobs_.stop(grace);  // a job waiting on the network or for the lock gives up at once
 }
 
 void TavelioApp::register_commands() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "convert/conversion_job.h"
+#include "platform/speech_part_fetcher.h"
 
 namespace tavelio {
 
@@ -21,6 +22,8 @@ struct JobSetup {
   std::function<void()> on_lock_wait{};    // see JobContext
   // Called once both documents are written, before the speech stage.
   std::function<void()> after_documents{};
+  // Told which text part the speech stage is at; not owned, outlives the job.
+  SpeechProgress* speech_progress = nullptr;
 };
 
 // The job's context with its steps: the change-only step (make_diff_text,

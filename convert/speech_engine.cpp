@@ -62,7 +62,9 @@ void save_whole(const quorvane::Quorvane& client, const fs::path& target) {
 
 class NaverEngine : public SpeechEngine {
  public:
-  explicit NaverEngine(const std::string& text) : client_(text, "ko") {}
+  NaverEngine(const std::string& text, SpeechFetchOptions fetch) : client_(text, "ko") {
+    client_.set_fetch_options(std::move(fetch));
+  }
   void save(const std::filesystem::path& path) const override { save_whole(client_, path); }
 
  private:
@@ -71,10 +73,13 @@ class NaverEngine : public SpeechEngine {
 
 class GoogleEngine : public SpeechEngine {
  public:
-  explicit GoogleEngine(const std::string& text)
-      : client_(text, "ko", [](const std::string& t) {
-          return quorvane::tokenize(t, quorvane::default_pre_processor_funcs(), quorvane::default_tokenizer_func());
-        }) {}
+  GoogleEngine(const std::string& text, SpeechFetchOptions fetch)
+      : client_(
+            text, "ko",
+            [](const std::string& t) {
+              return quorvane::tokenize(t, quorvane::default_pre_processor_funcs(), quorvane::default_tokenizer_func());
+            },
+            std::move(fetch)) {}
   void save(const std::filesystem::path& path) const override { client_.save(path); }
 
  private:
@@ -83,8 +88,12 @@ class GoogleEngine : public SpeechEngine {
 
 }  // namespace
 
-std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text) { return std::make_unique<NaverEngine>(text); }
+std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechFetchOptions fetch) {
+  return std::make_unique<NaverEngine>(text, std::move(fetch));
+}
 
-std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text) { return std::make_unique<GoogleEngine>(text); }
+std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch) {
+  return std::make_unique<GoogleEngine>(text, std::move(fetch));
+}
 
 }  // namespace tavelio

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/speech_part_fetcher.h"
+
 namespace tavelio {
 
 class SpeechEngine {
@@ -17,8 +19,10 @@ class SpeechEngine {
 };
 
 // Both made for `text` in Korean with every other setting at its default.
-// Making one may fail (a text with nothing to speak, say).
-std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text);
-std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text);
+// Making one may fail (a text with nothing to speak, say). `fetch` names the
+// speech part cache and the progress listener of their saves; the default
+// fetches every part, as the services' own clients do.
+std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechFetchOptions fetch = {});
+std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch = {});
 
 }  // namespace tavelio

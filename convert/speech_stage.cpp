@@ -15,8 +15,10 @@ std::string spaces(int n) {
   return out;
 }
 
-std::unique_ptr<SpeechEngine> make_engine(const SharedState& state, const std::string& text) {
-  return state.var_num.load() == kVoiceNaver ? make_naver_engine(text) : make_google_engine(text);
+std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress) {
+  SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
+  return job.state.var_num.load() == kVoiceNaver ? make_naver_engine(text, std::move(fetch))
+                                                 : make_google_engine(text, std::move(fetch));
 }
 
 }  // namespace
@@ -42,10 +44,10 @@ std::string no_sound_error_block() {
   return error_block(kPlayRule, {"音声ファイルが生成されていません。", "最初に変換を行ってください。"});
 }
 
-void make_sound(const JobContext& job, const std::string& hangul) {
+void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
   bool saved = false;
   try {
-    const auto engine = make_engine(job.state, hangul);
+    const auto engine = make_engine(job, hangul, progress);
     job.sink.insert_top(generating_banner());
     engine->save(job.files.sound_mp3());
     saved = true;

@@ -5,14 +5,17 @@
 #include <string>
 
 #include "convert/conversion_job.h"
+#include "platform/speech_part_fetcher.h"
 
 namespace tavelio {
 
 // The Hangul text read aloud into save/sound.mp3 by the chosen engine (Naver
 // when var_num is 1, Google otherwise), under the generating banner, then the
 // notice or the error block, automatic playback when auto mode started the
-// job, and the trigger flag back to "stop". Catches every failure.
-void make_sound(const JobContext& job, const std::string& hangul);
+// job, and the trigger flag back to "stop". Catches every failure. Parts
+// come from the application directory's speech part cache unless
+// TAVELIO_SPEECH_CACHE is "off"; `progress`, when given, hears of each part.
+void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress = nullptr);
 
 // Opens save/sound.mp3 with the default application, without waiting for
 // the launcher, and returns true; without the file, the "no sound file"

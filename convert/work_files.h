@@ -18,6 +18,8 @@ struct WorkFiles {
   std::filesystem::path hiragana_docx() const { return save_dir() / "hiragana.docx"; }
   std::filesystem::path hangul_docx() const { return save_dir() / "hangul.docx"; }
   std::filesystem::path sound_mp3() const { return save_dir() / "sound.mp3"; }
+  // The speech part cache: answers of the speech services, kept across runs.
+  std::filesystem::path speech_cache_dir() const { return app_dir / "cache" / "speech"; }
   // "./save/N.mp3", as the pads name their files in diagnostics.
   static std::string pad_relative(int n) { return "./save/" + std::to_string(n) + ".mp3"; }
   std::filesystem::path pad_mp3(int n) const { return save_dir() / (std::to_string(n) + ".mp3"); }

@@ -35,16 +35,19 @@ std::string google_tts_url(const std::string& part, const std::string& lang) {
   return endpoint() + "?ie=UTF-8&client=tw-ob&tl=" + percent_encode(lang) + "&q=" + percent_encode(part);
 }
 
-GoogleTts::GoogleTts(std::string text, std::string lang, TextChunker chunker) : lang_(std::move(lang)) {
+GoogleTts::GoogleTts(std::string text, std::string lang, TextChunker chunker, SpeechFetchOptions fetch)
+    : lang_(std::move(lang)), fetch_(std::move(fetch)) {
   parts_ = chunker(text);
   if (parts_.empty()) throw GoogleTtsError("nothing to speak in the text");
 }
 
 void GoogleTts::save(const std::filesystem::path& path) const {
-  HttpsSession session;  // one connection for all parts
+  SpeechPartFetcher fetcher(fetch_);  // one connection for all parts not cached
   std::string mp3;
   for (std::size_t i = 0; i < parts_.size(); ++i) {
-    const HttpResponse r = session.get(google_tts_url(parts_[i], lang_), kHeaders);
+    const std::string url = google_tts_url(parts_[i], lang_);
+    const auto answer = fetcher.get(i, parts_.size(), "google " + url, url, kHeaders);
+    const HttpResponse& r = answer.response;
     if (r.status < 200 || r.status > 299)
       throw GoogleTtsError("speech service answered " + std::to_string(r.status) + " (" + r.reason + ") for " +
                            part_of(i, parts_.size()));
@@ -52,6 +55,7 @@ void GoogleTts::save(const std::filesystem::path& path) const {
     if (r.body.empty()) throw GoogleTtsError("speech service sent an empty answer for " + part_of(i, parts_.size()));
     if (!looks_like_mp3(r.body))
       throw GoogleTtsError("speech service sent something other than MP3 audio for " + part_of(i, parts_.size()));
+    fetcher.keep(answer);
     mp3 += r.body;
   }
   write_file_atomic(path, mp3);

@@ -5,6 +5,8 @@
 // failure leaves an earlier file in place. A part counts as arrived only
 // with status 2xx and a body that starts like MP3. The address is
 // https://translate.google.com/translate_tts, or TAVELIO_GOOGLE_TTS_URL.
+// With a speech part cache, parts found there are not requested, and only
+// parts that counted as arrived are stored.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/speech_part_fetcher.h"
 
 namespace tavelio {
 
@@ -27,7 +31,7 @@ using TextChunker = std::function<std::vector<std::string>(const std::string&)>;
 class GoogleTts {
  public:
   // Throws GoogleTtsError when the text has nothing to speak.
-  GoogleTts(std::string text, std::string lang, TextChunker chunker);
+  GoogleTts(std::string text, std::string lang, TextChunker chunker, SpeechFetchOptions fetch = {});
 
   // Fetches the speech and replaces `path` with it. Throws GoogleTtsError
   // (or HttpError, FileError) and leaves `path` as it was on failure.
@@ -38,6 +42,7 @@ class GoogleTts {
  private:
   std::string lang_;
   std::vector<std::string> parts_;
+  SpeechFetchOptions fetch_;
 };
 
 // Whether a body starts as MP3 audio does: an ID3 tag or an MPEG frame sync.

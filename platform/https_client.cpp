@@ -3,14 +3,12 @@
 #include "platform/curl_library.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <exception>
 
 namespace tavelio {
 namespace {
 
-std::atomic<bool> g_aborted{false};
 
 struct SlistDeleter {
   void operator()(curl_slist* list) const { CurlLibrary::get().slist_free_all(list); }
@@ -69,7 +67,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
   const auto* t = static_cast<const Transfer*>(user);
-  return g_aborted.load() || t->stop.stop_requested() ? 1 : 0;
+  return t->stop.stop_requested() ? 1 : 0;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -103,7 +101,7 @@ HttpsSession::HttpsSession(HttpsOptions options) : impl_(std::make_unique<Impl>(
 HttpsSession::~HttpsSession() { CurlLibrary::get().easy_cleanup(impl_->curl); }
 
 HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHeader>& headers) {
-  if (g_aborted.load() || impl_->options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
+  if (impl_->options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
   const auto time_limit = impl_->request_time();
   const CurlLibrary& curl_api = CurlLibrary::get();
   CURL* curl = impl_->curl;
@@ -158,6 +156,5 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
   return std::move(transfer.response);
 }
 
-void set_transfers_aborted(bool aborted) { g_aborted.store(aborted); }
 
 }  // namespace tavelio

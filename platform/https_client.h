@@ -67,9 +67,4 @@ class HttpsSession {
   std::unique_ptr<Impl> impl_;
 };
 
-// While set, every transfer in progress fails within a moment and every new
-// one at once: for a window that is closing while a job waits on the
-// network. Any thread.
-void set_transfers_aborted(bool aborted);
-
 }  // namespace tavelio

@@ -182,20 +182,25 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
   }
   headers_text += "}";
 
-  tavelio::HttpsSession session;  // one connection for all parts
+  tavelio::SpeechPartFetcher fetcher(fetch_);  // one connection for all parts not cached
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string index = std::to_string(i);
     const std::string url = translate_endpoint(parts[i], speaker, speed, tld);
-    tavelio::HttpResponse r;
+    tavelio::SpeechPartFetcher::Answer answer;
     try {
-      r = session.get(url, headers);
+      answer = fetcher.get(i, parts.size(), "naver " + url, url, headers);
     } catch (const tavelio::HttpError& e) {
       log.debug(e.what());
       throw QuorvaneError(std::nullopt, std::make_shared<const Quorvane>(*this));
     }
-    log.debug("headers-" + index + ": " + headers_text);
-    log.debug("url-" + index + ": " + url);
-    log.debug("status-" + index + ": " + std::to_string(r.status));
+    const tavelio::HttpResponse& r = answer.response;
+    if (answer.cached) {
+      log.debug("cached-" + index + ": " + url);
+    } else {
+      log.debug("headers-" + index + ": " + headers_text);
+      log.debug("url-" + index + ": " + url);
+      log.debug("status-" + index + ": " + std::to_string(r.status));
+    }
     if (r.status >= 400 && r.status <= 599) {
       log.debug(std::to_string(r.status) + (r.status < 500 ? " Client Error: " : " Server Error: ") + r.reason +
                 " for url: " + url);
@@ -206,6 +211,7 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
       fp.write(r.body.data() + at, static_cast<std::streamsize>(std::min(kPieceBytes, r.body.size() - at)));
       if (!fp) throw std::ios_base::failure("cannot write the speech to " + output_name);
     }
+    fetcher.keep(answer);  // stored only once its body went out whole
     log.debug("part-" + index + " written to " + output_name);
   }
 }

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/speech_part_fetcher.h"
+
 namespace quorvane {
 
 // A precondition of the call does not hold (no text, nothing to send).
@@ -83,6 +85,12 @@ class Quorvane {
 
   std::vector<std::string> _tokenize(const std::string& text) const;
 
+  // Where later calls of write_to_fp and save get their text parts: with a
+  // cache, parts found there are not requested and 2xx answers are stored.
+  // Without one (the default) every part is fetched. Set before use; the
+  // client is not to be shared with a thread that saves meanwhile.
+  void set_fetch_options(tavelio::SpeechFetchOptions fetch) { fetch_ = std::move(fetch); }
+
  private:
   Quorvane(detail::CheckedArguments&& checked, std::vector<PreProcessorFunc>&& pre_processor_funcs,
            TokenizerFunc&& tokenizer_func);
@@ -99,6 +107,9 @@ class Quorvane {
   const int speed;
   const std::vector<PreProcessorFunc> pre_processor_funcs;
   const TokenizerFunc tokenizer_func;
+
+ private:
+  tavelio::SpeechFetchOptions fetch_;
 };
 
 class QuorvaneError : public std::runtime_error {

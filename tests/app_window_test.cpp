@@ -8,6 +8,7 @@
 #include "app/widget_names.h"
 #include "convert/messages.h"
 #include "convert/speech_stage.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
@@ -204,6 +205,7 @@ TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
 }
 
 TEST_F(WindowTest, RequestsDuringAJobWaitOnceAndNeverRunInParallel) {
+  const test::ScopedEnv every_part_fetched("TAVELIO_SPEECH_CACHE", "off");  // so each job's speech is a request
   restart_server(R"({"delay_ms": 400})");
   write_bytes(dir / "in.txt", "かな");
   choose((dir / "in.txt").string());

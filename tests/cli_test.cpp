@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -198,7 +201,7 @@ TEST(CommandLine, ExitStatusesAndHelp) {
   EXPECT_EQ(run_process({app.program(), "hangul", "extra"}).exit_code, 2);
   const auto version = run_process({app.program(), "--version"});
   EXPECT_EQ(version.out, "Tavelio v2.1\n");
-  for (const char* cmd : {"hangul", "reading", "convert", "changes", "chunk", "speak"}) {
+  for (const char* cmd : {"hangul", "reading", "convert", "changes", "chunk", "speak", "cache"}) {
     const auto help = run_process({app.program(), cmd, "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find(std::string("usage: tavelio ") + cmd), std::string::npos) << cmd;
@@ -278,6 +281,115 @@ TEST(CommandLine, TwoProgramsNeverMixTheirTexts) {
     EXPECT_TRUE(ra.err.ends_with("\n" + a + "\n" + a_hangul + "\n") || ra.err == a + "\n" + a_hangul + "\n") << round;
     EXPECT_TRUE(rb.err.ends_with("\n" + b + "\n" + b_hangul + "\n") || rb.err == b + "\n" + b_hangul + "\n") << round;
   }
+}
+
+}  // namespace
+}  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+// A text of three parts (cut at each "。").
+const std::string kThreeParts =
+    "첫째 문장은 조금 길게 써서 세 문장을 합치면 백 자를 넘기려고 하는 문장입니다。"
+    "둘째 문장도 마찬가지로 길게 이어서 써 보는데 이것도 꽤 긴 문장입니다。"
+    "셋째 문장까지 오면 전체가 백 자를 넘어서 세 부분으로 나뉩니다。";
+
+// Runs the program with standard error on a pseudo-terminal and returns
+// what appeared there; standard input from `input_file`, output discarded.
+std::string stderr_on_a_terminal(const std::vector<std::string>& argv, const std::filesystem::path& input_file,
+                                 const std::map<std::string, std::string>& env) {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "openpty failed";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input_file.c_str(), O_RDONLY);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(null, 1);
+    dup2(slave, 2);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(slave);
+  std::string seen;
+  char buffer[256];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) seen.append(buffer, static_cast<std::size_t>(n));
+  close(master);  // read ends with EIO once the program has closed the terminal
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return seen;
+}
+
+TEST(CommandLine, SpeakFetchesOnlyWhatTheCacheLacks) {
+  DistCopy app;
+  test::TtsServer server;
+  ProcessOptions options = with_input(kThreeParts);
+  options.env = server.env();
+  options.env["TAVELIO_SPEECH_CACHE"] = "on";  // whatever the tests run with
+  const auto speak = [&](const char* out) {
+    const std::size_t before = server.requests().size();
+    const auto r = run_process({app.program(), "speak", "--out", (app.dir() / out).string()}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no progress when standard error is no terminal";
+    return server.requests().size() - before;
+  };
+  const auto cache_report = [&](const char* extra = nullptr) {
+    std::vector<std::string> argv{app.program(), "cache"};
+    if (extra) argv.push_back(extra);
+    return run_process(argv, options).out;
+  };
+  const std::string dir_line = (app.dir() / "cache" / "speech").string() + "\n";
+  EXPECT_EQ(cache_report(), dir_line + "entries: 0\nbytes: 0\n");
+
+  EXPECT_EQ(speak("a.mp3"), 3u);
+  EXPECT_EQ(speak("b.mp3"), 0u);
+  EXPECT_EQ(test::read_bytes(app.dir() / "a.mp3"), test::read_bytes(app.dir() / "b.mp3"));
+  const auto entries_bytes = [&] {
+    std::uintmax_t bytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(app.dir() / "cache" / "speech")) bytes += e.file_size();
+    return bytes;
+  };
+  EXPECT_EQ(cache_report(), dir_line + "entries: 3\nbytes: " + std::to_string(entries_bytes()) + "\n");
+
+  options.env["TAVELIO_SPEECH_CACHE"] = "off";
+  EXPECT_EQ(speak("c.mp3"), 3u);
+  EXPECT_TRUE(cache_report().ends_with("\nentries: 3\nbytes: " + std::to_string(entries_bytes()) +
+                                       "\nnot in use: TAVELIO_SPEECH_CACHE is off\n"));
+  options.env["TAVELIO_SPEECH_CACHE"] = "on";
+
+  EXPECT_EQ(cache_report("--clear"), dir_line + "entries: 0\nbytes: 0\n");
+  EXPECT_EQ(speak("d.mp3"), 3u);
+  EXPECT_EQ(run_process({app.program(), "cache", "--all"}).exit_code, 2);
+}
+
+TEST(CommandLine, ProgressOnATerminalIsRewrittenInPlaceAndEndsItsLine) {
+  DistCopy app;
+  test::TtsServer server;
+  const auto input = app.dir() / "in.txt";
+  test::write_bytes(input, kThreeParts);
+  const auto out = (app.dir() / "x.mp3").string();
+  // The second time the parts come from the cache, and are counted alike.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(stderr_on_a_terminal({app.program(), "speak", "--out", out}, input, server.env()),
+              "\rpart 1 of 3\rpart 2 of 3\rpart 3 of 3\r\n")
+        << round;
+  }
+  // A failure: the line ends before the message.
+  auto env = server.env();
+  env["TAVELIO_NAVER_HOST"] = "127.0.0.1:1";
+  env["TAVELIO_SPEECH_CACHE"] = "off";
+  EXPECT_EQ(stderr_on_a_terminal({app.program(), "speak", "--out", out}, input, env),
+            "\rpart 1 of 3\r\nFailed to connect. Probable cause: Unknown\r\n");
+  // convert reports the speech stage's parts too.
+  test::write_bytes(app.dir() / "kana.txt", "かな");
+  EXPECT_EQ(stderr_on_a_terminal({app.program(), "convert", "--voice", "naver", (app.dir() / "kana.txt").string()},
+                                 input, server.env()),
+            "かな\r\n카나\r\n\rpart 1 of 1\r\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/widget_names.h"
 #include "convert/messages.h"
 #include "convert/speech_stage.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
@@ -156,6 +157,9 @@ TEST_F(StayingPlayerTest, ThePlayButtonAndThePadsReturnWhileThePlayerRuns) {
 class PadDuringJobTest : public PadsTest {
  protected:
   PadDuringJobTest() : PadsTest(test::FakeLauncher::Mode::returns, R"({"delay_ms": 60})") {}
+  // The repeated sentence below would otherwise be fetched once and then
+  // come from the speech part cache, too fast to copy mid-job.
+  test::ScopedEnv every_part_fetched{"TAVELIO_SPEECH_CACHE", "off"};
 };
 
 TEST_F(PadDuringJobTest, ACopyIsNeverPartOfASound) {

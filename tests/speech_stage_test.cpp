@@ -46,7 +46,12 @@ TEST_F(SpeechStageTest, RadioChoiceSelectsTheEngine) {
   for (const auto& c : cases) {
     state.var_num = c.var_num;
     speak("가나");
-    EXPECT_EQ(server->requests().back().path, c.path) << "var_num " << c.var_num;
+    // The engine that spoke: the one whose answer the sound is (a repeated
+    // text may come from the speech part cache rather than a new request).
+    std::string spoke_through;
+    for (const auto& r : server->requests())
+      if (read_bytes(files.sound_mp3()) == test::TtsServer::body(r.number, "가나")) spoke_through = r.path;
+    EXPECT_EQ(spoke_through, c.path) << "var_num " << c.var_num;
   }
   const auto google = server->requests().front();
   EXPECT_EQ(google.keys, (std::vector<std::string>{"ie", "client", "tl", "q"}));
