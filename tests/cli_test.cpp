@@ -215,13 +215,15 @@ TEST(CommandLine, ExitStatusesAndHelp) {
 namespace tavelio {
 namespace {
 
-// Whether a process other than this one holds `file` open.
-bool opened_by_another_process(const std::filesystem::path& file) {
+// Whether a running `program` (not a fork of this test on its way to
+// becoming it) holds `file` open.
+bool opened_by(const std::filesystem::path& program, const std::filesystem::path& file) {
   namespace fs = std::filesystem;
   // Processes come and go while we look: every step takes its error code.
   std::error_code ec;
   for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
-    if (proc->path().filename() == std::to_string(::getpid())) continue;
+    std::error_code exe_ec;
+    if (fs::read_symlink(proc->path() / "exe", exe_ec) != program) continue;
     std::error_code fd_ec;
     for (fs::directory_iterator fd(proc->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
       std::error_code link_ec;
@@ -244,7 +246,7 @@ TEST(CommandLine, AJobWaitsForAnotherProgramsJobOnTheSameDirectory) {
   std::thread convert([&] { r = run_process({app.program(), "convert", "--voice", "none", txt.string()}); });
   // The program opens the lock file before it tries the lock.
   const auto lock_file = app.dir() / DirectoryLock::kFileName;
-  for (int i = 0; i < 3000 && !opened_by_another_process(lock_file); ++i)
+  for (int i = 0; i < 3000 && !opened_by(app.program(), lock_file); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt")) << "nothing is written before the lock is held";
