@@ -12,6 +12,7 @@
 #include "app/widget_names.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 
@@ -75,6 +76,11 @@ class AutoModeTest : public ::testing::Test {
     for (std::size_t at = pane.find("ひらがなへの変換結果"); at != std::string::npos; at = pane.find("ひらがなへの変換結果", at + 1)) ++n;
     return n;
   }
+  // Polls until `n` jobs have shown their hiragana result (a minute at most).
+  bool reach_jobs(std::size_t n) {
+    for (int i = 0; i < 12000 && jobs() < n; ++i) std::this_thread::sleep_for(5ms);
+    return jobs() >= n;
+  }
   // Polls until `n` jobs got that far and no job runs or waits.
   void wait_jobs(std::size_t n) {
     for (int i = 0; i < 3000 && jobs() < n; ++i) std::this_thread::sleep_for(10ms);
@@ -82,6 +88,9 @@ class AutoModeTest : public ::testing::Test {
     tcl("update");
   }
 
+  // The cases space their saves by the speech service's delay: every part is
+  // fetched, none comes from the cache.
+  test::ScopedEnv no_speech_cache{"TAVELIO_SPEECH_CACHE", "off"};
   test::TempDir dir;
   const fs::path docs = dir / "docs";
   const fs::path input = docs / "in.txt";
@@ -172,14 +181,14 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
   // A save during a button's job: the button's job stays silent, the job
   // of the save plays after it.
   click(w::button1);
-  while (jobs() < 2) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(reach_jobs(2));
   write_bytes(input, "かなかな");
   wait_jobs(3);
   EXPECT_EQ(launcher.wait_for_calls(1).size(), 1u);
 
   // A click during the watcher's job leaves that job's playback alone.
   write_bytes(input, "かな");
-  while (jobs() < 4) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(reach_jobs(4));
   click(w::button1);
   wait_jobs(5);
   EXPECT_EQ(launcher.wait_for_calls(2).size(), 2u);
@@ -187,7 +196,7 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
   // Unticked while the watcher's job waits for its speech: no playback, and
   // the trigger flag is reset all the same.
   write_bytes(input, "かなかなか");
-  while (jobs() < 6) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(reach_jobs(6));
   click(w::check_box1);
   wait_jobs(6);
   EXPECT_EQ(launcher.calls().size(), 2u);
