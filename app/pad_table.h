@@ -7,14 +7,14 @@
 
 namespace tavelio {
 
-struct PadSpec {
+struct PadRow {
   int number;         // 1 to 8; names the pad, its label and save/N.mp3
   char play_key;      // key identity that plays the pad
   char register_key;  // key identity that registers the pad
   int x, y;           // place in the main window
 };
 
-inline constexpr std::array<PadSpec, 8> kPads = {{
+inline constexpr std::array<PadRow, 8> kPads = {{
     {1, 'Q', '1', 431, 210},
     {2, 'W', '2', 510, 210},
     {3, 'E', '3', 431, 280},

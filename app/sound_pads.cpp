@@ -18,11 +18,11 @@ std::string s(std::string_view v) { return std::string(v); }
 
 std::string pad_notice(int number) { return "\u3000+パッド" + std::to_string(number) + "に音声を登録しました。\n\n"; }
 
-pad_btn::pad_btn(const Context& context, std::string path, const PadSpec& spec)
-    : text_name(std::to_string(spec.number)), context_(context), path_(std::move(path)) {
+pad_btn::pad_btn(const Context& context, std::string path, const PadRow& row)
+    : text_name(std::to_string(row.number)), context_(context), path_(std::move(path)) {
   context_.tk.call({"button", path_, "-command", "pad_on " + text_name, "-width", "7", "-height", "3", "-background",
                     s(c::bg_box), "-foreground", s(c::text_btn), "-activebackground", s(c::pad_bg), "-borderwidth", "0"});
-  const char play_key[] = {static_cast<char>(spec.play_key - 'A' + 'a'), '\0'};
+  const char play_key[] = {static_cast<char>(row.play_key - 'A' + 'a'), '\0'};
   context_.tk.call({path_, "configure", "-text", text_name + "\n(" + play_key + ")"});
 }
 

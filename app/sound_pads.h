@@ -28,7 +28,7 @@ class pad_btn {
   };
   // Makes the button `path` on the main window, unlit, its command the Tcl
   // command `pad_on N` (registered by SoundPads).
-  pad_btn(const Context& context, std::string path, const PadSpec& spec);
+  pad_btn(const Context& context, std::string path, const PadRow& row);
 
   // Registers the pad: copies save/sound.mp3 over save/N.mp3 (atomically),
   // lights the pad and shows the notice line. Without save/sound.mp3 nothing

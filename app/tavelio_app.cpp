@@ -87,7 +87,7 @@ void TavelioApp::make_window() {
   tk_->call({"option", "add", "*highlightBackground", s(c::bg_root)});
   for (const char* right_column : {"*Radiobutton.highlightBackground", "*Checkbutton.highlightBackground"})
     tk_->call({"option", "add", right_column, s(c::bg_btn)});
-  for (const PadSpec& pad : kPads)
+  for (const PadRow& pad : kPads)
     tk_->call({"option", "add", "*pad" + std::to_string(pad.number) + ".highlightBackground", s(c::bg_btn)});
   use_layout_fonts(*tk_);
   tk_->call({"wm", "title", w::root, s(version_num)});

@@ -121,13 +121,13 @@ TEST_P(ShortcutsTest, EveryRowFromThePaneThePathFieldAndAButton) {
     keys.tap("v");
     EXPECT_EQ(played(calls++), save("sound.mp3").string());
     out += "押したキー：V\n";
-    for (const PadSpec& pad : kPads) {
+    for (const PadRow& pad : kPads) {
       keys.tap(std::string(1, pad.register_key).c_str());
       EXPECT_TRUE(window->wait_for_top(pad_notice(pad.number))) << pad.number;
       EXPECT_EQ(read_bytes(pad_file(pad.number)), sound);
       out += "押したキー：" + std::string(1, pad.register_key) + "\n";
     }
-    for (const PadSpec& pad : kPads) {
+    for (const PadRow& pad : kPads) {
       const char key[] = {static_cast<char>(pad.play_key - 'A' + 'a'), '\0'};
       keys.tap(key);
       EXPECT_EQ(played(calls++), pad_file(pad.number)) << pad.number;
