@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/tk_library.h"
+
 namespace tavelio {
 
 struct GuiThread::Event {
@@ -52,7 +54,9 @@ int GuiThread::run_event(Tcl_Event* header, int) {
   return 1;  // handled: Tcl frees the event
 }
 
-void GuiThread::release_thread_data() { Tcl_FinalizeThread(); }
+void GuiThread::release_thread_data() {
+  if (tcl_loaded()) Tcl_FinalizeThread();  // a command-line job never opened Tcl
+}
 
 int GuiThread::discard_own_event(Tcl_Event* header, void* owner) {
   if (header->proc != &GuiThread::run_event) return 0;  // another's event: it stays queued

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/tk_library.h"
+
 namespace tavelio {
 namespace {
 
@@ -53,16 +55,11 @@ void delete_command(ClientData data) { delete static_cast<TkInterp::Command*>(da
 }  // namespace
 
 TkInterp::TkInterp(const std::string& app_name) {
-  static const bool found = [] {
-    Tcl_FindExecutable(nullptr);
-    return true;
-  }();
-  (void)found;
-  interp_ = Tcl_CreateInterp();
+  interp_ = create_tcl_interp();
   Tcl_SetVar2(interp_, "argv0", nullptr, app_name.c_str(), TCL_GLOBAL_ONLY);
   Tcl_SetVar2(interp_, "argv", nullptr, "", TCL_GLOBAL_ONLY);
   Tcl_SetVar2(interp_, "argc", nullptr, "0", TCL_GLOBAL_ONLY);
-  if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
+  if (Tcl_Init(interp_) != TCL_OK || init_tk(interp_) != TCL_OK) {
     const std::string why = result_of(interp_);
     Tcl_DeleteInterp(interp_);
     interp_ = nullptr;
