@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,35 +56,54 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// All of standard input, read in large blocks straight into the string (a
-// file's size is known up front, so it is allocated once).
-std::string read_stdin() {
-  std::string text;
-  struct stat st {};
-  // One byte more than the file, for the read that finds its end.
-  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size) + 1);
-  constexpr std::size_t kBlock = 1 << 16;
-  for (;;) {
-    const std::size_t used = text.size();
-    text.resize(used + (text.capacity() > used ? text.capacity() - used : kBlock));
-    const ssize_t n = ::read(STDIN_FILENO, text.data() + used, text.size() - used);
-    if (n < 0 && errno == EINTR) {
-      text.resize(used);
-      continue;
+// All of standard input, read in large blocks straight into a buffer that
+// is never cleared first (a file's size is known up front, so it is
+// allocated once). For a large text, clearing a string before the read
+// overwrites it would cost as much as the hangul conversion itself.
+class InputBytes {
+ public:
+  std::string_view view() const { return {data_.get(), size_}; }
+
+  static InputBytes from_stdin() {
+    InputBytes in;
+    struct stat st {};
+    // One byte more than the file, for the read that finds its end.
+    if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      in.grow(static_cast<std::size_t>(st.st_size) + 1);
+    for (;;) {
+      if (in.size_ == in.capacity_) in.grow(in.capacity_ < kBlock ? kBlock : 2 * in.capacity_);
+      const ssize_t n = ::read(STDIN_FILENO, in.data_.get() + in.size_, in.capacity_ - in.size_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return in;
+      in.size_ += static_cast<std::size_t>(n);
     }
-    text.resize(used + static_cast<std::size_t>(n > 0 ? n : 0));
-    if (n <= 0) return text;
   }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+
+  void grow(std::size_t capacity) {
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy_n(data_.get(), size_, bigger.get());
+    data_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+bool is_utf8_stdin(std::string_view text) {
+  if (is_valid_utf8(text)) return true;
+  std::fputs("tavelio: standard input is not UTF-8\n", stderr);
+  return false;
 }
 
-// Reads standard input, which must be UTF-8; prints why not otherwise.
 std::optional<std::string> read_utf8_stdin() {
-  std::string text = read_stdin();
-  if (!is_valid_utf8(text)) {
-    std::fputs("tavelio: standard input is not UTF-8\n", stderr);
-    return std::nullopt;
-  }
-  return text;
+  const InputBytes in = InputBytes::from_stdin();
+  if (!is_utf8_stdin(in.view())) return std::nullopt;
+  return std::string(in.view());
 }
 
 void write_stdout(std::string_view bytes) {
@@ -122,16 +143,16 @@ class PrintedPane : public MessageSink {
 
 int cli_hangul(const std::vector<std::string_view>& args) {
   if (!args.empty()) return usage_error("hangul takes no arguments");
-  write_stdout(hira2hangul(read_stdin()));
+  write_stdout(hira2hangul(InputBytes::from_stdin().view()));
   return 0;
 }
 
 int cli_reading(const std::vector<std::string_view>& args) {
   if (!args.empty()) return usage_error("reading takes no arguments");
-  const auto text = read_utf8_stdin();
-  if (!text) return 1;
+  const InputBytes text = InputBytes::from_stdin();
+  if (!is_utf8_stdin(text.view())) return 1;
   try {
-    write_stdout(hiragana_reading(*text));
+    write_stdout(hiragana_reading(text.view()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavelio: %s\n", e.what());
     return 1;

@@ -18,18 +18,24 @@ namespace tavelio {
 namespace fs = std::filesystem;
 namespace {
 
-// Step 2: the extracted text goes to replace.txt and is returned. Nothing,
-// with nothing written, when the text is over the size limit.
-std::optional<std::string> extract(const JobContext& job, const std::string& input) {
+// Step 2: the extracted text, or nothing when it is over the size limit.
+// It is not written to replace.txt yet (see convert_file).
+std::optional<std::string> extract(const std::string& input) {
   if (input.ends_with(".docx")) {
     std::string text = docx_text(input);
     if (text.size() > kMaxInputTextBytes) return std::nullopt;
-    write_text_file(job.files.replace_txt(), text);
     return text;
   }
-  std::optional<std::string> bytes = read_file_bytes_up_to(input, kMaxInputTextBytes);
-  if (bytes) write_file_atomic(job.files.replace_txt(), *bytes);
-  return bytes;
+  return read_file_bytes_up_to(input, kMaxInputTextBytes);
+}
+
+// replace.txt as step 2 leaves it: a Word document's text as a text file,
+// a text file's bytes unchanged.
+void record_extracted(const JobContext& job, const std::string& input, const std::string& text) {
+  if (input.ends_with(".docx"))
+    write_text_file(job.files.replace_txt(), text);
+  else
+    write_file_atomic(job.files.replace_txt(), text);
 }
 
 // Steps 8 and 9; returns the Hangul text of the last paragraph. The Hangul
@@ -54,17 +60,23 @@ std::string write_documents(const JobContext& job, const std::string& hiragana) 
 // Steps 2 to 9. Returns the Hangul text for the speech stage, or nothing
 // when the job ended with an error block.
 std::optional<std::string> convert_file(const JobContext& job, const std::string& input) {
-  std::optional<std::string> text = extract(job, input);
+  std::optional<std::string> text = extract(input);
   if (!text) {
     job.sink.insert_top(too_large_error());
     return std::nullopt;
   }
-  if (job.state.checkON_2.load() && job.hooks.change_only) {
+  // The extracted text stays in replace.txt only where the job ends with it
+  // there or hands it on through that file; on the way to step 4, which
+  // rewrites replace.txt folded, writing it would only cost time.
+  const bool change_only = job.state.checkON_2.load() && job.hooks.change_only;
+  if (change_only) {
+    record_extracted(job, input, *text);
     // Change-only mode leaves in replace.txt what is left to convert.
     if (!job.hooks.change_only(job)) return std::nullopt;
     text = read_file_bytes(job.files.replace_txt());
   }
   if (!is_valid_utf8(*text)) {
+    if (!change_only) record_extracted(job, input, *text);
     job.sink.insert_top(not_utf8_error());
     return std::nullopt;
   }

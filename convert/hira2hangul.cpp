@@ -11,6 +11,7 @@ namespace {
 // Hiragana U+3040..U+309F is E3 81 80..E3 82 9F in UTF-8.
 constexpr char32_t kHiraganaFirst = 0x3040;
 constexpr std::size_t kHiraganaCount = 0x60;
+constexpr std::size_t kHiraganaBytes = 3;  // in UTF-8
 
 // Rows grouped by their first character, each group in table order.
 class RowIndex {
@@ -49,8 +50,11 @@ std::string hira2hangul(std::string_view text) {
   while (pos < text.size()) {
     const HangulRow* match = nullptr;
     if (const auto* group = index.at(text, pos)) {
+      // Every row of the group starts with the character at `pos` (three
+      // bytes), so only what follows it is compared.
+      const std::string_view rest = text.substr(pos + kHiraganaBytes);
       for (const HangulRow* row : *group) {
-        if (text.compare(pos, row->from.size(), row->from) == 0) {
+        if (rest.starts_with(row->from.substr(kHiraganaBytes))) {
           match = row;
           break;
         }
