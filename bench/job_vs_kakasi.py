@@ -56,32 +56,41 @@ def hiragana_text(size):
     return unit * (size // len(unit.encode()) + 1)
 
 
+def cpu_seconds(usage):
+    return usage.ru_utime + usage.ru_stime
+
+
 def run(argv, stdin_path, cwd):
-    """Wall time in seconds and minor page faults of one run."""
+    """Wall time and CPU time (user and system) in seconds and minor page
+    faults of one run. The CPU time holds when other work on the machine
+    makes the run wait for its CPU."""
     with open(stdin_path, "rb") as stdin, open(os.devnull, "wb") as devnull:
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         status = subprocess.run(PIN + argv, stdin=stdin, stdout=devnull, stderr=devnull, cwd=cwd).returncode
         elapsed = time.perf_counter() - start
-        faults = resource.getrusage(resource.RUSAGE_CHILDREN).ru_minflt - before
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if status != 0:
         sys.exit(f"{' '.join(argv)} failed with status {status}")
-    return elapsed, faults
+    return elapsed, cpu_seconds(after) - cpu_seconds(before), after.ru_minflt - before.ru_minflt
 
 
 def interleaved(a, b, runs):
-    """Runs the two (argv, stdin) pairs alternately; their times and faults."""
-    times_a, times_b, faults_a, faults_b = [], [], [], []
+    """Runs the two (argv, stdin) pairs alternately; for each side its wall
+    times, its CPU times and its median faults."""
+    sides = ([], [], []), ([], [], [])
     for i in range(runs + 1):
-        ta, fa = run(*a)
-        tb, fb = run(*b)
+        results = run(*a), run(*b)
         if i == 0:
             continue  # the first round only warms the page cache
-        times_a.append(ta)
-        times_b.append(tb)
-        faults_a.append(fa)
-        faults_b.append(fb)
-    return times_a, times_b, statistics.median(faults_a), statistics.median(faults_b)
+        for side, result in zip(sides, results):
+            for column, value in zip(side, result):
+                column.append(value)
+    return [(wall, cpu, statistics.median(faults)) for wall, cpu, faults in sides]
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.1f} ms"
 
 
 def main():
@@ -103,23 +112,23 @@ def main():
 
         job = ([tavelio, "convert", "--voice", "none", os.path.join(work, "input.txt")], empty, work)
         kakasi = (["kakasi", "-ieuc", "-oeuc", "-JH", "-KH", "-s"], os.path.join(work, "input.euc"), work)
-        t_job, t_kakasi, f_job, f_kakasi = interleaved(job, kakasi, RUNS)
-        m_job, m_kakasi = statistics.median(t_job), statistics.median(t_kakasi)
-        print(f"convert --voice none, 1 MB of Japanese: median {m_job * 1000:.0f} ms, {f_job:.0f} minor faults")
-        print(f"kakasi on the same text (EUC-JP):       median {m_kakasi * 1000:.0f} ms, {f_kakasi:.0f} minor faults")
+        (t_job, c_job, f_job), (t_kakasi, c_kakasi, f_kakasi) = interleaved(job, kakasi, RUNS)
+        m = statistics.median
+        print(f"convert --voice none, 1 MB of Japanese: median {ms(m(t_job))} ({ms(m(c_job))} CPU), {f_job:.0f} minor faults")
+        print(f"kakasi on the same text (EUC-JP):       median {ms(m(t_kakasi))} ({ms(m(c_kakasi))} CPU), {f_kakasi:.0f} minor faults")
         ratios = sorted(a / b for a, b in zip(t_job, t_kakasi))
-        print(f"job / kakasi: {m_job / m_kakasi:.2f} (ratio of medians; pairwise median {statistics.median(ratios):.2f},"
-              f" range {ratios[0]:.2f} to {ratios[-1]:.2f}; target at most 1.5)")
+        print(f"job / kakasi: {m(t_job) / m(t_kakasi):.2f} (ratio of medians; pairwise median {m(ratios):.2f},"
+              f" range {ratios[0]:.2f} to {ratios[-1]:.2f}; CPU time {m(c_job) / m(c_kakasi):.2f}; target at most 1.5)")
 
         hira = os.path.join(work, "hiragana.txt")
         size = os.path.getsize(hira)
         hangul = ([tavelio, "hangul"], hira, work)
         cat = (["cat"], hira, work)
-        t_hangul, t_cat, f_hangul, _ = interleaved(hangul, cat, RUNS)
-        m_hangul = statistics.median(t_hangul)
-        print(f"hangul, {size / 1e6:.1f} MB of hiragana: median {m_hangul * 1000:.1f} ms, {size / 1e6 / m_hangul:.0f} MB/s"
-              f" with process start, {f_hangul:.0f} minor faults (cat of the same: {statistics.median(t_cat) * 1000:.1f} ms;"
-              " target at least 50 MB/s)")
+        (t_hangul, c_hangul, f_hangul), (t_cat, _, _) = interleaved(hangul, cat, RUNS)
+        mb = size / 1e6
+        print(f"hangul, {mb:.1f} MB of hiragana: median {ms(m(t_hangul))}, {mb / m(t_hangul):.0f} MB/s with process start"
+              f" ({ms(m(c_hangul))} CPU, {mb / m(c_hangul):.0f} MB/s), {f_hangul:.0f} minor faults"
+              f" (cat of the same: {ms(m(t_cat))}; target at least 50 MB/s)")
     finally:
         shutil.rmtree(work)
 

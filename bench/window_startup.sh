@@ -1,31 +1,46 @@
 #!/bin/sh
-# Time from start to the main window being mapped, and the memory of the
-# idle program, over five starts of build/dist/tavelio (median of each).
-# Needs a display; without one it runs itself under xvfb-run.
+# The window against plain wish building the same widgets (window_twin.tcl):
+# time from start to the main window being mapped, and resident memory after
+# a second idle. The two start alternately, pinned to CPU 0, nine times each;
+# medians and their ratios (targets: at most 1.15 for the time, 1.3 for the
+# memory). Needs a display; without one it runs itself under xvfb-run.
 set -eu
 BUILD=${1:-build}
+RUNS=${2:-9}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
+here=$(cd "$(dirname "$0")" && pwd)
+timer=$BUILD/bench/window_start_timer
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$BUILD/dist/." "$work/"
+# The icon as the program shows it: the largest picture of icon.ico (PNG).
+python3 - "$here/../icon.ico" "$work/icon.png" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+count = struct.unpack_from("<H", data, 4)[0]
+entries = [struct.unpack_from("<BBBBHHII", data, 6 + 16 * i) for i in range(count)]
+best = max(entries, key=lambda e: (e[0] or 256) * (e[1] or 256))
+open(sys.argv[2], "wb").write(data[best[7]:best[7] + best[6]])
+PY
 
-times=""
-rss=""
-for run in 1 2 3 4 5; do
-  start=$(date +%s%N)
-  "$work/tavelio" > /dev/null 2>&1 &
-  pid=$!
-  until xwininfo -name "Tavelio v2.1" 2>/dev/null | grep -q "IsViewable"; do sleep 0.005; done
-  end=$(date +%s%N)
-  sleep 1  # idle
-  times="$times $(( (end - start) / 1000000 ))"
-  rss="$rss $(awk '/VmRSS/ {print $2}' "/proc/$pid/status")"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+: >"$work/tavelio.txt"
+: >"$work/wish.txt"
+run=0
+while [ "$run" -lt "$RUNS" ]; do
+  "$timer" "Tavelio v2.1" taskset -c 0 "$work/tavelio" >>"$work/tavelio.txt"
+  "$timer" "Tavelio v2.1" taskset -c 0 wish "$here/window_twin.tcl" "$work/icon.png" >>"$work/wish.txt"
+  run=$((run + 1))
 done
 
-median() { printf '%s\n' $1 | sort -n | sed -n 3p; }
-echo "window mapped after (ms):$times; median $(median "$times") ms"
-echo "idle resident memory (KiB):$rss; median $(median "$rss") KiB"
+python3 - "$work/tavelio.txt" "$work/wish.txt" <<'PY'
+import statistics, sys
+def columns(path):
+    rows = [line.split() for line in open(path)]
+    return [float(r[0]) for r in rows], [int(r[1]) for r in rows]
+(t_ms, t_kib), (w_ms, w_kib) = columns(sys.argv[1]), columns(sys.argv[2])
+m = statistics.median
+print(f"window mapped after: tavelio {m(t_ms):.1f} ms, wish {m(w_ms):.1f} ms, ratio {m(t_ms) / m(w_ms):.2f} (target at most 1.15)")
+print(f"idle resident memory: tavelio {m(t_kib)} KiB, wish {m(w_kib)} KiB, ratio {m(t_kib) / m(w_kib):.2f} (target at most 1.3)")
+PY

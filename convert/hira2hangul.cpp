@@ -1,5 +1,9 @@
 #include "convert/hira2hangul.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "convert/hangul_table.h"
@@ -13,16 +17,43 @@ constexpr char32_t kHiraganaFirst = 0x3040;
 constexpr std::size_t kHiraganaCount = 0x60;
 constexpr std::size_t kHiraganaBytes = 3;  // in UTF-8
 
+// A row as its first character's group sees it: the bytes after that
+// character, at most eight, in one word with a mask of their length. Text
+// ends are padded with zero bytes, which no row holds, so a row longer than
+// what is left never matches.
+struct RowTail {
+  std::uint64_t bytes = 0;
+  std::uint64_t mask = 0;
+  const HangulRow* row = nullptr;
+};
+
+// The (up to) eight bytes at `pos`, zero-padded past the end.
+std::uint64_t word_at(std::string_view text, std::size_t pos) {
+  std::uint64_t word = 0;
+  if (pos < text.size()) std::memcpy(&word, text.data() + pos, std::min<std::size_t>(8, text.size() - pos));
+  return word;
+}
+
+RowTail tail_of(const HangulRow& row) {
+  const std::string_view tail = row.from.substr(kHiraganaBytes);
+  if (tail.size() > 8) throw std::logic_error("a Hangul table row is longer than the index allows");
+  RowTail t;
+  t.bytes = word_at(tail, 0);
+  std::memset(&t.mask, 0xFF, tail.size());
+  t.row = &row;
+  return t;
+}
+
 // Rows grouped by their first character, each group in table order.
 class RowIndex {
  public:
   RowIndex() {
     for (const auto& stage : kHangulStages)
-      for (const HangulRow& row : stage) groups_[slot(row.from, 0)].push_back(&row);
+      for (const HangulRow& row : stage) groups_[slot(row.from, 0)].push_back(tail_of(row));
   }
 
   // The group for the hiragana that starts at `pos`, or nullptr.
-  const std::vector<const HangulRow*>* at(std::string_view text, std::size_t pos) const {
+  const std::vector<RowTail>* at(std::string_view text, std::size_t pos) const {
     const std::size_t s = slot(text, pos);
     return s < kHiraganaCount && !groups_[s].empty() ? &groups_[s] : nullptr;
   }
@@ -37,7 +68,7 @@ class RowIndex {
     return cp - kHiraganaFirst;
   }
 
-  std::vector<const HangulRow*> groups_[kHiraganaCount];
+  std::vector<RowTail> groups_[kHiraganaCount];
 };
 
 }  // namespace
@@ -51,11 +82,11 @@ std::string hira2hangul(std::string_view text) {
     const HangulRow* match = nullptr;
     if (const auto* group = index.at(text, pos)) {
       // Every row of the group starts with the character at `pos` (three
-      // bytes), so only what follows it is compared.
-      const std::string_view rest = text.substr(pos + kHiraganaBytes);
-      for (const HangulRow* row : *group) {
-        if (rest.starts_with(row->from.substr(kHiraganaBytes))) {
-          match = row;
+      // bytes), so only what follows it is compared, one word per row.
+      const std::uint64_t next = word_at(text, pos + kHiraganaBytes);
+      for (const RowTail& tail : *group) {
+        if ((next & tail.mask) == tail.bytes) {
+          match = tail.row;
           break;
         }
       }
