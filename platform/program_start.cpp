@@ -1,0 +1,52 @@
+#include "platform/program_start.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/utf8.h"
+#endif
+
+namespace tavelio {
+
+#ifdef _WIN32
+
+std::vector<std::string> program_arguments(int, char**) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> args(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  std::vector<std::string> out;
+  if (!args) return out;
+  for (int i = 0; i < count; ++i) {
+    const std::wstring_view arg(args.get()[i]);
+    out.push_back(utf8_from_utf16(std::u16string(arg.begin(), arg.end())));
+  }
+  return out;
+}
+
+void use_binary_standard_streams() {
+  for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+}
+
+void release_own_console() {
+  // Only this process on the console: Windows made it for the program
+  // when Explorer started it.
+  DWORD processes[2];
+  if (GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1) FreeConsole();
+}
+
+#else
+
+std::vector<std::string> program_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+void use_binary_standard_streams() {}
+
+void release_own_console() {}
+
+#endif
+
+}  // namespace tavelio
