@@ -27,6 +27,8 @@
 #include <utility>
 
 #include "platform/file_watcher.h"
+#include "platform/path_text.h"
+#include "platform/windows_error.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
@@ -37,25 +39,6 @@ constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_
 // ReadDirectoryChangesW takes at most 64 KiB for a directory on a network
 // share; the same size serves local disks well.
 constexpr DWORD kBufferSize = 64 * 1024;
-
-std::string utf8_from(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::string error_text(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text != nullptr ? text : L"", n);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
-    message.pop_back();
-  return utf8_from(message) + " (error " + std::to_string(error) + ")";
-}
 
 void warn(const std::string& text) { std::fprintf(stderr, "tavelio: file watcher: %s\n", text.c_str()); }
 
@@ -81,7 +64,7 @@ class Handle {
 
 Handle manual_reset_event() {
   Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!event.valid()) throw FileWatchError("cannot make an event for the file watcher: " + error_text(GetLastError()));
+  if (!event.valid()) throw FileWatchError("cannot make an event for the file watcher: " + last_windows_error_text());
   return event;
 }
 
@@ -112,13 +95,13 @@ class FileWatcher::Impl {
   void schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
     if (handler_ != nullptr) throw std::logic_error("the file watcher has a schedule already");
     if (dir.empty()) throw FileWatchError("cannot watch an empty directory name");
-    const std::string where = utf8_from(dir.native());
+    const std::string where = utf8_from_path(dir);
     Handle opened(CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-    if (!opened.valid()) throw FileWatchError("cannot watch " + where + ": " + error_text(GetLastError()));
+    if (!opened.valid()) throw FileWatchError("cannot watch " + where + ": " + last_windows_error_text());
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(opened.get(), &info))
-      throw FileWatchError("cannot watch " + where + ": " + error_text(GetLastError()));
+      throw FileWatchError("cannot watch " + where + ": " + last_windows_error_text());
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
       throw FileWatchError("cannot watch " + where + ": it is not a directory");
     dir_ = std::move(opened);
@@ -186,7 +169,7 @@ class FileWatcher::Impl {
   void run(std::promise<void> listening) {
     if (!ask_for_changes()) {
       listening.set_exception(std::make_exception_ptr(
-          FileWatchError("cannot watch " + root_utf8_ + ": " + error_text(GetLastError()))));
+          FileWatchError("cannot watch " + root_utf8_ + ": " + last_windows_error_text())));
       return;
     }
     if (recursive_) touch_subdirectories();
@@ -196,13 +179,13 @@ class FileWatcher::Impl {
       const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
       if (woken == WAIT_OBJECT_0) break;
       if (woken != WAIT_OBJECT_0 + 1) {
-        warn("stopped: cannot wait for the changes in " + root_utf8_ + ": " + error_text(GetLastError()));
+        warn("stopped: cannot wait for the changes in " + root_utf8_ + ": " + last_windows_error_text());
         break;
       }
       DWORD size = 0;
       const bool read = GetOverlappedResult(dir_.get(), &overlapped_, &size, FALSE) != 0;
       if (!read && GetLastError() != ERROR_NOTIFY_ENUM_DIR) {
-        warn("stopped: cannot read the changes in " + root_utf8_ + ": " + error_text(GetLastError()));
+        warn("stopped: cannot read the changes in " + root_utf8_ + ": " + last_windows_error_text());
         return;
       }
       // An empty answer: more changes came than the buffer holds.
@@ -210,7 +193,7 @@ class FileWatcher::Impl {
       else handle_batch(size);
       if (stopping_) break;
       if (!ask_for_changes()) {
-        warn("stopped: cannot watch " + root_utf8_ + " any longer: " + error_text(GetLastError()));
+        warn("stopped: cannot watch " + root_utf8_ + " any longer: " + last_windows_error_text());
         return;
       }
     }
@@ -269,7 +252,7 @@ class FileWatcher::Impl {
       default:  // removed, or the old name of a rename
         created_empty_.erase(path);
     }
-    if (modified) deliver({utf8_from(path), is_directory});
+    if (modified) deliver({utf8_from_path(path), is_directory});
     return modified;
   }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_watcher.h"
+#include "platform/path_text.h"
 
 namespace tavelio {
 namespace {
@@ -21,14 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string utf8(const fs::path& path) {
-  const std::wstring& wide = path.native();
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string utf8(const fs::path& path) { return utf8_from_path(path); }
 
 // A fresh directory under the temporary directory, removed afterwards.
 class TempDir {
