@@ -1,9 +1,14 @@
 #include "tests/wine/wine.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -42,6 +47,51 @@ class FileLock {
 
 constexpr const char* kReadyMark = "tavelio-ready";
 
+std::atomic<bool> wine_used{false};
+
+// The session kept between the tests' programs ends with the test program.
+class SessionEnd : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (wine_used) Wine::instance().end_session();
+  }
+};
+[[maybe_unused]] ::testing::Environment* const session_end = ::testing::AddGlobalTestEnvironment(new SessionEnd);
+
+// Runs a program to its end with no standard streams, so that what it leaves
+// running holds no test's pipe open; its exit status, or -1 when it was
+// killed, at the latest after `limit`.
+int run_detached(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                 std::chrono::seconds limit = 120s) {
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    for (const auto& entry : entries) putenv(const_cast<char*>(entry.c_str()));
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 fs::path windows_build_dir() {
@@ -77,18 +127,15 @@ Wine::Wine()
   fs::create_directories(prefix_.parent_path());
   const FileLock lock(prefix_.string() + ".lock");
   if (!fs::exists(prefix_ / kReadyMark)) make_prefix();
+  wine_used = true;
 }
 
 void Wine::make_prefix() const {
   // A half-made prefix (an earlier run stopped) is made anew.
   fs::remove_all(prefix_);
-  ProcessOptions options;
-  options.env = env();
-  options.time_limit = 300s;
-  const ProcessResult boot = run_process({wine_.string(), "wineboot", "--init"}, options);
-  if (boot.exit_code != 0) throw std::runtime_error("wineboot failed for " + prefix_.string() + ":\n" + boot.err);
-  options.time_limit = 60s;
-  run_process({wineserver_.string(), "--wait"}, options);
+  if (const int status = run_detached({wine_.string(), "wineboot", "--init"}, env(), 300s); status != 0)
+    throw std::runtime_error("wineboot --init failed for " + prefix_.string() + " (status " + std::to_string(status) + ")");
+  run_detached({wineserver_.string(), "--wait"}, env());
   if (!fs::exists(prefix_ / "system.reg")) throw std::runtime_error("wineboot made no prefix in " + prefix_.string());
   write_bytes(prefix_ / kReadyMark, "");
 }
@@ -104,7 +151,20 @@ std::map<std::string, std::string> Wine::env() const {
   };
 }
 
+
+// A persistent wineserver keeps Wine's own processes (services, the desktop)
+// between the tests' programs: started afresh for each, they take seconds.
+// They are started here, without standard streams: a test's program that
+// started them would hand them its pipes, which would then never close.
+void Wine::keep_session() const {
+  if (session_kept_) return;
+  run_detached({wineserver_.string(), "--persistent"}, env());
+  run_detached({wine_.string(), "wineboot"}, env());
+  session_kept_ = true;
+}
+
 ProcessResult Wine::run(const fs::path& exe, const std::vector<std::string>& args, ProcessOptions options) const {
+  keep_session();
   for (const auto& [name, value] : env()) options.env.emplace(name, value);
   std::vector<std::string> argv{wine_.string(), exe.string()};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -112,6 +172,7 @@ ProcessResult Wine::run(const fs::path& exe, const std::vector<std::string>& arg
 }
 
 void Wine::end_session() const {
+  session_kept_ = false;
   ProcessOptions options;
   options.env = env();
   options.time_limit = 30s;

@@ -45,7 +45,9 @@ class Wine {
  private:
   Wine();
   void make_prefix() const;
+  void keep_session() const;
   std::filesystem::path wine_, wineserver_, prefix_;
+  mutable bool session_kept_ = false;
 };
 
 // A private copy of build/windows/dist/ in a folder named with Japanese

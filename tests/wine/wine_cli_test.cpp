@@ -61,10 +61,11 @@ class WineCommandLine : public ::testing::Test {
   static Both run_both(const std::vector<std::string>& args, const ProcessOptions& options = {}) {
     return run_both(args, args, options);
   }
+  // Line ends aside: the console's text mode may add a CR before each LF.
   static void expect_same_output(const Both& r, const std::string& what) {
     EXPECT_EQ(r.on_windows.exit_code, r.on_linux.exit_code) << what << "\n" << r.on_windows.err;
-    EXPECT_EQ(lf_lines(r.on_windows.out), r.on_linux.out) << what;
-    EXPECT_EQ(lf_lines(r.on_windows.err), r.on_linux.err) << what;
+    EXPECT_EQ(lf_lines(r.on_windows.out), lf_lines(r.on_linux.out)) << what;
+    EXPECT_EQ(lf_lines(r.on_windows.err), lf_lines(r.on_linux.err)) << what;
   }
 
   static inline test::WindowsDistCopy* windows_app = nullptr;
@@ -123,7 +124,11 @@ TEST_F(WineCommandLine, SpeakWithEitherVoiceOverTheLoopbackServer) {
   test::TtsServer server;
   ProcessOptions options;
   options.input = "안녕하세요";
-  options.env = server.env();
+  // By name: Schannel (curl 7.88) matches a certificate against a host's
+  // DNS name only, never against an IP address.
+  const std::string host = "localhost:" + std::to_string(server.port());
+  options.env["TAVELIO_NAVER_HOST"] = host;
+  options.env["TAVELIO_GOOGLE_TTS_URL"] = "https://" + host + "/translate_tts";
   options.env["CURL_CA_BUNDLE"] = windows_path(server.ca_bundle());
   options.env["TAVELIO_SPEECH_CACHE"] = "off";
   const fs::path folder = inputs->path() / "音声 フォルダ";

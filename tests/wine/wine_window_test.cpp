@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <thread>
 
 #include "tests/support/x_keyboard.h"
@@ -34,19 +35,28 @@ bool poll(std::chrono::seconds limit, const std::function<bool()>& done) {
   return true;
 }
 
-// Whether a window below `window` is named `title`.
-bool has_window_named(Display* display, Window window, const std::string& title) {
+// Windows come and go while the test looks: an error about one that went
+// is no failure, and the call that met it returns nothing.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+bool viewable(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// The window on screen below `window` (or itself) named `title`, or 0.
+Window window_named(Display* display, Window window, const std::string& title) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
     const bool found = title == name;
     XFree(name);
-    if (found) return true;
+    if (found && viewable(display, window)) return window;
   }
   Window root, parent, *children = nullptr;
   unsigned int n = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return false;
-  bool found = false;
-  for (unsigned int i = 0; i < n && !found; ++i) found = has_window_named(display, children[i], title);
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && found == 0; ++i) found = window_named(display, children[i], title);
   if (children != nullptr) XFree(children);
   return found;
 }
@@ -105,12 +115,18 @@ class WineWindow : public ::testing::Test {
 
 TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
   program = std::make_unique<WindowProgram>(app, display.name());
-  Display* x = XOpenDisplay(display.name().c_str());
+  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
   ASSERT_NE(x, nullptr);
-  const bool shown = poll(120s, [&] { return has_window_named(x, DefaultRootWindow(x), "Tavelio v2.1") || !program->running(); });
-  XCloseDisplay(x);
-  ASSERT_TRUE(shown && program->running()) << "no window titled \"Tavelio v2.1\"; standard output:\n" << program->printed();
+  XSetErrorHandler(ignore_x_errors);
+  Window window = 0;
+  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"; standard output:\n" << program->printed();
   ASSERT_TRUE(poll(30s, [&] { return program->printed() == "initial file: \n"; })) << program->printed();
+
+  // No window manager runs to give the window the keyboard: the test does.
+  XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
+  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
+  XSync(x.get(), False);
 
   // Keys without a shortcut, so that nothing but the diagnostic line comes.
   const struct {
@@ -120,6 +136,9 @@ TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
       {{"b"}, "押したキー：B\n"},
       {{"9"}, "押したキー：9\n"},
       {{"F1"}, "押したキー：p\n"},  // VK_F1 is 0x70
+      // Shift alone has a line too: VK_SHIFT is 0x10, a control character.
+      {{"Shift_L", "z"}, "押したキー：\x10\n押したキー：Z\n"},
+      {{"KP_Add"}, "押したキー：k\n"},  // VK_ADD is 0x6B
   };
   test::XKeyboard keyboard(display.name());
   std::string expected = "initial file: \n";
