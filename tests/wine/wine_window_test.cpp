@@ -123,10 +123,18 @@ TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
   ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"; standard output:\n" << program->printed();
   ASSERT_TRUE(poll(30s, [&] { return program->printed() == "initial file: \n"; })) << program->printed();
 
-  // No window manager runs to give the window the keyboard: the test does.
+  // No window manager runs to give the window the keyboard: the test does,
+  // then presses 0 (no shortcut) until Wine hands a press to the window.
   XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
   XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
   XSync(x.get(), False);
+  test::XKeyboard keyboard(display.name());
+  bool listening = false;
+  for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
+    keyboard.tap("0");
+    listening = poll(2s, [&] { return program->printed().ends_with("押したキー：0\n"); });
+  }
+  ASSERT_TRUE(listening) << "the window never got a key press:\n" << program->printed();
 
   // Keys without a shortcut, so that nothing but the diagnostic line comes.
   const struct {
@@ -140,8 +148,7 @@ TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
       {{"Shift_L", "z"}, "押したキー：\x10\n押したキー：Z\n"},
       {{"KP_Add"}, "押したキー：k\n"},  // VK_ADD is 0x6B
   };
-  test::XKeyboard keyboard(display.name());
-  std::string expected = "initial file: \n";
+  std::string expected = program->printed();
   for (const auto& k : keys) {
     keyboard.chord(k.chord);
     expected += k.lines;
