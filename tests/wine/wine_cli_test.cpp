@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 using test::ProcessOptions;
 using test::ProcessResult;
 using test::Wine;
-using test::lf_lines;
 using test::windows_path;
 
 std::string crlf_lines(const std::string& text) {
@@ -61,11 +60,12 @@ class WineCommandLine : public ::testing::Test {
   static Both run_both(const std::vector<std::string>& args, const ProcessOptions& options = {}) {
     return run_both(args, args, options);
   }
-  // Line ends aside: the console's text mode may add a CR before each LF.
+  // Byte for byte: the streams are binary on both, so that a command's
+  // output is the same file wherever it was made.
   static void expect_same_output(const Both& r, const std::string& what) {
     EXPECT_EQ(r.on_windows.exit_code, r.on_linux.exit_code) << what << "\n" << r.on_windows.err;
-    EXPECT_EQ(lf_lines(r.on_windows.out), lf_lines(r.on_linux.out)) << what;
-    EXPECT_EQ(lf_lines(r.on_windows.err), lf_lines(r.on_linux.err)) << what;
+    EXPECT_EQ(r.on_windows.out, r.on_linux.out) << what;
+    EXPECT_EQ(r.on_windows.err, r.on_linux.err) << what;
   }
 
   static inline test::WindowsDistCopy* windows_app = nullptr;
