@@ -38,7 +38,11 @@ void restore_console_output_code_page() { SetConsoleOutputCP(g_console_output_co
 }  // namespace
 
 void use_binary_standard_streams() {
-  for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  // A stream without a handle (a program started detached) has no number;
+  // the C runtime would treat setting its mode as a fatal misuse.
+  for (std::FILE* stream : {stdin, stdout, stderr}) {
+    if (const int fd = _fileno(stream); fd >= 0) _setmode(fd, _O_BINARY);
+  }
   // The bytes written are UTF-8; a console shows them as such only in code
   // page 65001. The console belongs to the shell as well, so its own code
   // page comes back when the program ends.
