@@ -40,7 +40,11 @@ void shell_open(const std::filesystem::path& path) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;  // the launch is done when the call returns
+  // NOASYNC: the launch is done when the call returns. FLAG_NO_UI: a file
+  // type without an application is reported on standard error, as on
+  // Linux, rather than in a dialog that a command-line run (which waits
+  // for its launches) would wait on.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = path.c_str();
   info.nShow = SW_SHOWNORMAL;
