@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/path_text.h"
+#include "platform/windows_argument.h"
 #include "platform/windows_error.h"
 
 namespace tavelio {
@@ -55,25 +56,6 @@ void shell_open(const std::filesystem::path& path) {
   if (--r.count == 0) r.none_left.notify_all();
 }
 
-// One argument of a command line, quoted so that the usual parsing
-// (CommandLineToArgvW) gives it back whole: quotes around it, a quote
-// inside escaped, backslashes before a quote doubled.
-std::wstring quoted_argument(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
-}
-
 std::wstring explorer_path() {
   wchar_t dir[MAX_PATH];
   const UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
@@ -101,7 +83,7 @@ bool open_directory(const std::filesystem::path& path) {
   // explorer.exe by its full name, the folder its only argument; no shell
   // reads the line.
   const std::wstring program = explorer_path();
-  std::wstring command_line = quoted_argument(program) + L" " + quoted_argument(path.lexically_normal().make_preferred().wstring());
+  std::wstring command_line = quoted_windows_argument(program) + L" " + quoted_windows_argument(path.lexically_normal().make_preferred().wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
