@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/path_text.h"
+#include "platform/windows_argument.h"
 #include "platform/windows_error.h"
 
 namespace tavelio {
@@ -40,7 +41,11 @@ void shell_open(const std::filesystem::path& path) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;  // the launch is done when the call returns
+  // NOASYNC: the launch is done when the call returns. FLAG_NO_UI: a file
+  // type without an application is reported on standard error, as on
+  // Linux, rather than in a dialog that a command-line run (which waits
+  // for its launches) would wait on.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
   info.lpFile = path.c_str();
   info.nShow = SW_SHOWNORMAL;
@@ -49,25 +54,6 @@ void shell_open(const std::filesystem::path& path) {
   Running& r = running();
   std::lock_guard lock(r.mutex);
   if (--r.count == 0) r.none_left.notify_all();
-}
-
-// One argument of a command line, quoted so that the usual parsing
-// (CommandLineToArgvW) gives it back whole: quotes around it, a quote
-// inside escaped, backslashes before a quote doubled.
-std::wstring quoted_argument(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
 }
 
 std::wstring explorer_path() {
@@ -97,7 +83,7 @@ bool open_directory(const std::filesystem::path& path) {
   // explorer.exe by its full name, the folder its only argument; no shell
   // reads the line.
   const std::wstring program = explorer_path();
-  std::wstring command_line = quoted_argument(program) + L" " + quoted_argument(path.lexically_normal().make_preferred().wstring());
+  std::wstring command_line = quoted_windows_argument(program) + L" " + quoted_windows_argument(path.lexically_normal().make_preferred().wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

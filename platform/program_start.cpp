@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/utf8.h"
@@ -28,8 +29,28 @@ std::vector<std::string> program_arguments(int, char**) {
   return out;
 }
 
+namespace {
+
+UINT g_console_output_code_page = 0;
+
+void restore_console_output_code_page() { SetConsoleOutputCP(g_console_output_code_page); }
+
+}  // namespace
+
 void use_binary_standard_streams() {
-  for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  // A stream without a handle (a program started detached) has no number;
+  // the C runtime would treat setting its mode as a fatal misuse.
+  for (std::FILE* stream : {stdin, stdout, stderr}) {
+    if (const int fd = _fileno(stream); fd >= 0) _setmode(fd, _O_BINARY);
+  }
+  // The bytes written are UTF-8; a console shows them as such only in code
+  // page 65001. The console belongs to the shell as well, so its own code
+  // page comes back when the program ends.
+  const UINT code_page = GetConsoleOutputCP();
+  if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+    g_console_output_code_page = code_page;
+    std::atexit(restore_console_output_code_page);
+  }
 }
 
 void release_own_console() {

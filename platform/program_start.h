@@ -17,7 +17,8 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Standard input, output and error in binary mode: on Windows the C runtime
 // would otherwise turn "\n" into CR LF on the way out and end input at a
-// Ctrl+Z byte. Nothing to do on Linux.
+// Ctrl+Z byte. A Windows console is switched to UTF-8 output while the
+// program runs. Nothing to do on Linux.
 void use_binary_standard_streams();
 
 // For the window: on Windows, closes the console window that was made for
