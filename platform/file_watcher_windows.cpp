@@ -14,6 +14,8 @@
 //   copied in from outside the tree, which Windows reports as added rather
 //   than renamed. A file created empty is not reported until written to.
 // Removals, the old name of a rename and attribute changes deliver nothing.
+// Unlike inotify's, the watch begins with start(), not schedule(): Windows
+// records changes from the first read on.
 #include <windows.h>
 
 #include <atomic>
