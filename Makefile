@@ -54,9 +54,12 @@ windows:
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The Linux build gives the program the results are compared with, the test
-# support (loopback speech server, Xvfb) and the test program itself. The
-# Wine prefix is made once under ~/.cache/tavelio/wineprefix.
-test-windows: windows setup
+# support (loopback speech server, Xvfb) and the test program itself. Its
+# packages are set up after the Windows build's, never beside them (make -j
+# would run two apt-get at once). The Wine prefix is made once under
+# ~/.cache/tavelio/wineprefix.
+test-windows: windows
+	./scripts/setup.sh
 	cmake --build $(WIN_BUILD) --target windows_tests -j $(JOBS)
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD) --target wine_tests -j $(JOBS)
