@@ -2,13 +2,15 @@
 #   make run   set up, build (Release) and start Tavelio from build/dist/
 #   make test  set up, build and run every test
 # and, for Windows:
-#   make windows  cross-build tavelio.exe with MinGW-w64 into build/windows
+#   make windows       cross-build tavelio.exe with MinGW-w64 into build/windows
+#   make test-windows  that build's command line, window and Windows-only
+#                      sources under Wine, against the Linux build
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WIN_BUILD ?= build/windows
 
-.PHONY: setup build run test test-asan test-tsan sanitizer-test bench windows clean
+.PHONY: setup build run test test-asan test-tsan sanitizer-test bench windows test-windows clean
 
 setup:
 	./scripts/setup.sh
@@ -50,6 +52,18 @@ windows:
 	  -DTAVELIO_MINGW_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release \
 	  -DTAVELIO_BENCHMARKS=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Linux build gives the program the results are compared with, the test
+# support (loopback speech server, Xvfb) and the test program itself. Its
+# packages are set up after the Windows build's, never beside them (make -j
+# would run two apt-get at once). The Wine prefix is made once under
+# ~/.cache/tavelio/wineprefix.
+test-windows: windows
+	./scripts/setup.sh
+	cmake --build $(WIN_BUILD) --target windows_tests -j $(JOBS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target wine_tests -j $(JOBS)
+	TAVELIO_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) ./$(BUILD)/tests/wine_tests
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan

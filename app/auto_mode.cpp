@@ -6,6 +6,7 @@
 
 #include "app/colours.h"
 #include "app/widget_names.h"
+#include "platform/path_text.h"
 
 namespace tavelio {
 namespace w = widgets;
@@ -16,7 +17,7 @@ void dog::on_modified(const FileEvent& event) {
   if (!file_cache.emplace(seen, true).second) return;
   if (event.is_directory) return;
   const std::string target_file = state_.target_file.get();
-  if (std::filesystem::path(event.path).filename().string() != target_file) return;
+  if (utf8_from_path(path_from_utf8(event.path).filename()) != target_file) return;
   out_.line(target_file + " changed");
   replace2hangul_();
 }
@@ -42,7 +43,7 @@ void check_dog::swich_dog() {
     const std::string dir = state_.target_dir.get();
     try {
       observer_ = std::make_unique<FileWatcher>();
-      observer_->schedule(event_handler_, dir, true);
+      observer_->schedule(event_handler_, path_from_utf8(dir), true);
       observer_->start();
     } catch (const std::exception& e) {
       observer_.reset();

@@ -19,6 +19,7 @@
 #include "convert/make_diff_text.h"
 #include "convert/speech_engine.h"
 #include "platform/application_directory.h"
+#include "platform/path_text.h"
 #include "platform/speech_part_cache.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
@@ -115,7 +116,7 @@ void write_stdout(std::string_view bytes) {
 // "\n"); prints why not otherwise.
 std::optional<std::string> read_utf8_file(const std::string& path) {
   try {
-    auto text = read_utf8_text(path);
+    auto text = read_utf8_text(path_from_utf8(path));
     if (!text) std::fprintf(stderr, "tavelio: %s is not UTF-8\n", path.c_str());
     return text;
   } catch (const FileError& e) {
@@ -129,7 +130,7 @@ std::optional<std::string> read_utf8_file(const std::string& path) {
 WorkFiles application_files() {
   WorkFiles files{application_directory()};
   if (!make_new_dir(files.app_dir, "save"))
-    std::fprintf(stderr, "tavelio: cannot make %s\n", files.save_dir().c_str());
+    std::fprintf(stderr, "tavelio: cannot make %s\n", utf8_from_path(files.save_dir()).c_str());
   return files;
 }
 
@@ -191,7 +192,7 @@ int cli_convert(const std::vector<std::string_view>& args) {
   TerminalProgress progress(stderr);
   JobSetup setup{files, state, pane, diagnostics, diagnostics, voice != "none"};
   setup.on_lock_wait = [&files] {
-    std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", files.app_dir.c_str());
+    std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", utf8_from_path(files.app_dir).c_str());
   };
   setup.speech_progress = &progress;
   return thred_replace2hangul(make_job(setup)) == JobEnd::normal ? 0 : 1;
@@ -234,10 +235,10 @@ int cli_speak(const std::vector<std::string_view>& args) {
   if (!text) return 1;
   TerminalProgress progress(stderr);
   try {
-    if (out.empty()) out = application_files().sound_mp3().string();
+    if (out.empty()) out = utf8_from_path(application_files().sound_mp3());
     SpeechFetchOptions fetch{speech_cache_at(WorkFiles{application_directory()}.speech_cache_dir()), &progress};
     const auto engine = voice == "naver" ? make_naver_engine(*text, std::move(fetch)) : make_google_engine(*text, std::move(fetch));
-    engine->save(out);
+    engine->save(path_from_utf8(out));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
@@ -251,7 +252,7 @@ int cli_cache(const std::vector<std::string_view>& args) {
   const SpeechPartCache cache(WorkFiles{application_directory()}.speech_cache_dir());
   if (clear) cache.clear();
   const SpeechPartCache::Usage usage = cache.usage();
-  std::printf("%s\nentries: %zu\nbytes: %ju\n", cache.dir().c_str(), usage.entries, usage.bytes);
+  std::printf("%s\nentries: %zu\nbytes: %ju\n", utf8_from_path(cache.dir()).c_str(), usage.entries, usage.bytes);
   if (!SpeechPartCache::enabled()) std::printf("not in use: TAVELIO_SPEECH_CACHE is off\n");
   return 0;
 }

@@ -105,8 +105,9 @@ void print_overview(std::FILE* to) {
 
 }  // namespace
 
-ProgramEnd run_tavelio(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
+ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
+  std::vector<std::string_view> args;
+  if (!arguments.empty()) args.assign(arguments.begin() + 1, arguments.end());
   if (args.empty()) return run_window();
   if (args[0] == "--version") {
     std::printf("%.*s\n", static_cast<int>(version_num.size()), version_num.data());

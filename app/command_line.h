@@ -1,6 +1,9 @@
 // The command line: no argument opens the window; a subcommand runs headless.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tavelio {
 
 struct ProgramEnd {
@@ -12,6 +15,8 @@ struct ProgramEnd {
   bool job_still_running = false;
 };
 
-ProgramEnd run_tavelio(int argc, char** argv);
+// `args` are the command-line arguments in UTF-8, the program's name first
+// (program_start.h).
+ProgramEnd run_tavelio(const std::vector<std::string>& args);
 
 }  // namespace tavelio

@@ -2,9 +2,11 @@
 #include <cstdlib>
 
 #include "app/command_line.h"
+#include "platform/program_start.h"
 
 int main(int argc, char** argv) {
-  const tavelio::ProgramEnd end = tavelio::run_tavelio(argc, argv);
+  tavelio::use_binary_standard_streams();
+  const tavelio::ProgramEnd end = tavelio::run_tavelio(tavelio::program_arguments(argc, argv));
   if (end.job_still_running) {
     std::fflush(nullptr);
     std::_Exit(end.status);  // a job thread still runs: no destructors under it

@@ -13,6 +13,7 @@
 #include "convert/speech_stage.h"
 #include "platform/https_client.h"
 #include "platform/open_file.h"
+#include "platform/path_text.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
 
   make_window();
   make_canvas();
-  if (!make_new_dir(files_.app_dir, "save")) err_.line("cannot make the save directory " + files_.save_dir().string());
+  if (!make_new_dir(files_.app_dir, "save")) err_.line("cannot make the save directory " + utf8_from_path(files_.save_dir()));
   make_message_pane();
   make_check_boxes();
   tk_->set_var(w::var, "0");
@@ -201,11 +202,11 @@ void TavelioApp::choose_File() {
   state_.iniFile.set(chosen);
   tk_->call({w::box_s, "insert", "0", chosen});
   std::error_code ec;
-  tk_->call({w::check_box1, "configure", "-state", !chosen.empty() && fs::exists(chosen, ec) ? "active" : "disable"});
+  tk_->call({w::check_box1, "configure", "-state", !chosen.empty() && fs::exists(path_from_utf8(chosen), ec) ? "active" : "disable"});
   if (fs::exists(files_.before_text_txt(), ec)) fs::remove(files_.before_text_txt(), ec);
-  const fs::path path(chosen);
-  state_.target_dir.set(chosen.empty() ? "" : path.parent_path().string());
-  state_.target_file.set(chosen.empty() ? "" : path.filename().string());
+  const fs::path path = path_from_utf8(chosen);
+  state_.target_dir.set(chosen.empty() ? "" : utf8_from_path(path.parent_path()));
+  state_.target_file.set(chosen.empty() ? "" : utf8_from_path(path.filename()));
   out_.line("initial file: " + chosen);
 }
 
@@ -221,7 +222,7 @@ void TavelioApp::run_job(Trigger trigger, std::stop_token stop) {
   own_writes_.job_started();
   JobSetup setup{files_, state_, *pane_, out_, err_};
   setup.stop = std::move(stop);
-  setup.on_lock_wait = [this] { err_.line("waiting for another conversion in " + files_.app_dir.string() + " to end"); };
+  setup.on_lock_wait = [this] { err_.line("waiting for another conversion in " + utf8_from_path(files_.app_dir) + " to end"); };
   // The documents were written just now; a save by the user from here on is
   // the user's.
   setup.after_documents = [this] {

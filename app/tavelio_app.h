@@ -20,6 +20,7 @@
 #include "convert/diagnostics.h"
 #include "convert/shared_state.h"
 #include "convert/work_files.h"
+#include "platform/path_text.h"
 
 namespace tavelio {
 
@@ -88,7 +89,7 @@ class TavelioApp {
   // A request of the watcher is wanted unless the selected file is exactly
   // what a job wrote (see own_writes.h).
   JobRunner jobs_{[this](Trigger trigger, std::stop_token stop) { run_job(trigger, std::move(stop)); },
-                  [this] { return !own_writes_.written_by_a_job(state_.iniFile.get()); },
+                  [this] { return !own_writes_.written_by_a_job(path_from_utf8(state_.iniFile.get())); },
                   &GuiThread::release_thread_data};
   // Last, so that its watcher stops before what it calls into goes.
   std::unique_ptr<check_dog> check_box1_;

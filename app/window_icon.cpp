@@ -5,6 +5,7 @@
 
 #include "app/tavelio_app.h"
 #include "platform/ico_file.h"
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace tavelio {
@@ -66,7 +67,7 @@ bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico) {
     tk.call({"wm", "iconphoto", ".", "-default", kIconImage});
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "starting without a window icon: %s: %s\n", ico.string().c_str(), e.what());
+    std::fprintf(stderr, "starting without a window icon: %s: %s\n", utf8_from_path(ico).c_str(), e.what());
     return false;
   }
 }

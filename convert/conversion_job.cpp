@@ -10,6 +10,7 @@
 #include "convert/messages.h"
 #include "platform/directory_lock.h"
 #include "platform/docx_document.h"
+#include "platform/path_text.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
@@ -22,11 +23,11 @@ namespace {
 // It is not written to replace.txt yet (see convert_file).
 std::optional<std::string> extract(const std::string& input) {
   if (input.ends_with(".docx")) {
-    std::string text = docx_text(input);
+    std::string text = docx_text(path_from_utf8(input));
     if (text.size() > kMaxInputTextBytes) return std::nullopt;
     return text;
   }
-  return read_file_bytes_up_to(input, kMaxInputTextBytes);
+  return read_file_bytes_up_to(path_from_utf8(input), kMaxInputTextBytes);
 }
 
 // replace.txt as step 2 leaves it: a Word document's text as a text file,
@@ -103,7 +104,7 @@ JobEnd thred_replace2hangul(const JobContext& job) {
 
   const std::string input = job.state.iniFile.get();
   // A FIFO, a device or a directory is no file to convert.
-  if (!is_regular_file_at(input)) {
+  if (!is_regular_file_at(path_from_utf8(input))) {
     job.sink.insert_top(no_file_error());
     return JobEnd::early;
   }

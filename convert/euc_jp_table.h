@@ -1,5 +1,7 @@
-// A reversible subset of EUC-JP: ASCII printables and the JIS X 0208
-// characters whose round trip through EUC-JP gives the same code point.
+// A reversible subset of EUC-JP, the encoding KAKASI reads and writes:
+// ASCII printables and the characters of JIS X 0208 (convert/jis_x0208.h,
+// the GNU C library's mapping). Half-width katakana and JIS X 0212 are left
+// out: the reader widens the former and hides the latter from KAKASI.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +11,12 @@ namespace tavelio {
 
 class EucJpTable {
  public:
-  // Built once from the C library's converter; thread-safe after that.
+  // Built on first use from convert/jis_x0208.h; thread-safe after that.
   static const EucJpTable& instance();
+
+  // A table of one's own; instance() is the one to use, this is for
+  // measuring what setting one up costs.
+  EucJpTable();
 
   // The two-byte EUC-JP code of a BMP character (0xA1A1..0xFEFE), or the
   // ASCII code for printable ASCII, or 0 when it has no reversible form.
@@ -19,7 +25,6 @@ class EucJpTable {
   char32_t decode(unsigned char b1, unsigned char b2) const;
 
  private:
-  EucJpTable();
   std::u16string to_euc_;     // indexed by BMP code point
   std::u32string from_euc_;   // indexed by (b1 - 0xA1) * 94 + (b2 - 0xA1)
 };

@@ -8,6 +8,7 @@ extern "C" {
 #include <mutex>
 
 #include "convert/kakasi_codec.h"
+#include "platform/kakasi_dictionaries.h"
 
 namespace tavelio {
 namespace {
@@ -39,6 +40,11 @@ class Kakasi {
     static char arg0[] = "kakasi", in[] = "-ieuc", out[] = "-oeuc", kanji[] = "-JH", kana[] = "-KH",
                 separate[] = "-s", separator[] = {'-', 'S', kKakasiSeparator, '\0'};
     static char* argv[] = {arg0, in, out, kanji, kana, separate, separator, nullptr};
+    try {
+      use_bundled_kakasi_dictionaries();
+    } catch (const std::exception& e) {
+      throw KanaReaderError(e.what());
+    }
     if (kakasi_getopt_argv(7, argv) != 0) throw KanaReaderError("KAKASI cannot be set up (is its dictionary installed?)");
   }
   std::mutex mutex_;

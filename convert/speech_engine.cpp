@@ -1,13 +1,11 @@
 #include "convert/speech_engine.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <random>
 #include <system_error>
 
 #include "platform/google_tts.h"
+#include "platform/path_text.h"
+#include "platform/text_file.h"
 #include "quorvane/tts.h"
 
 namespace tavelio {
@@ -19,19 +17,14 @@ namespace fs = std::filesystem;
 fs::path make_part_file(const fs::path& target) {
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = target.filename().string();
+    std::string name = utf8_from_path(target.filename());
     name.insert(0, 1, '.');
     name += ".part";
     name += std::to_string(rd());
-    const fs::path part = target.parent_path() / name;
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-      ::close(fd);
-      return part;
-    }
-    if (errno != EEXIST) throw fs::filesystem_error("cannot create a file beside", target, std::error_code(errno, std::generic_category()));
+    const fs::path part = target.parent_path() / path_from_utf8(name);
+    if (create_file_if_absent(part)) return part;
   }
-  throw fs::filesystem_error("cannot create a file beside", target, std::make_error_code(std::errc::file_exists));
+  throw FileError("cannot create a file beside " + utf8_from_path(target) + ": every name tried is taken");
 }
 
 // The client writes its file part by part; it writes a file of its own
@@ -42,7 +35,7 @@ void save_whole(const quorvane::Quorvane& client, const fs::path& target) {
   const fs::path part = make_part_file(target);
   std::error_code ignored;
   try {
-    client.save(part.string());
+    client.save(utf8_from_path(part));
     fs::rename(part, target);
   } catch (const quorvane::QuorvaneError&) {
     // The service failed. The client removes its file then, so the sound

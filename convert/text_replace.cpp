@@ -2,7 +2,26 @@
 
 #include <string.h>
 
+#ifdef _WIN32
+#include <algorithm>
+#include <functional>
+#endif
+
 namespace tavelio {
+
+#ifdef _WIN32
+namespace {
+
+// MinGW's C library has no memmem; a skip-table search does what it does.
+const void* memmem(const void* haystack, std::size_t haystack_size, const void* needle, std::size_t needle_size) {
+  const auto* h = static_cast<const char*>(haystack);
+  const auto* n = static_cast<const char*>(needle);
+  const char* hit = std::search(h, h + haystack_size, std::boyer_moore_horspool_searcher(n, n + needle_size));
+  return hit == h + haystack_size && needle_size != 0 ? nullptr : hit;
+}
+
+}  // namespace
+#endif
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
   // memmem rather than string_view::find: find stops at every match of the

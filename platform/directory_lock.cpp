@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace tavelio {
@@ -22,7 +23,7 @@ bool try_lock(int fd, const std::filesystem::path& file) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK) return false;
-    if (errno != EINTR) throw FileError("cannot lock " + file.string() + ": " + std::strerror(errno));
+    if (errno != EINTR) throw FileError("cannot lock " + utf8_from_path(file) + ": " + std::strerror(errno));
   }
 }
 
@@ -32,7 +33,7 @@ std::optional<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path&
                                                     const std::function<void()>& on_wait) {
   const std::filesystem::path file = dir / kFileName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) throw FileError("cannot open " + file.string() + ": " + std::strerror(errno));
+  if (fd < 0) throw FileError("cannot open " + utf8_from_path(file) + ": " + std::strerror(errno));
   DirectoryLock lock(fd);  // closes the file on every way out
   if (try_lock(fd, file)) return lock;
   if (on_wait) on_wait();

@@ -1,5 +1,6 @@
 // An exclusive lock on a directory, shared by every process (and thread)
-// that takes it: a lock file in the directory, locked with flock(2).
+// that takes it: a lock file in the directory, locked with flock(2), or
+// on Windows with LockFileEx on its first byte.
 //
 // The lock goes with the open file, so a process that dies releases it; the
 // file itself stays and is never read.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/docx_default_template.h"
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 #include "platform/zip_archive.h"
@@ -100,20 +101,20 @@ DocxDocument DocxDocument::open(const fs::path& path) {
   try {
     entries = read_zip(path, {kMaxParts, kMaxPartBytes, kMaxTotalBytes});
   } catch (const ZipError& e) {
-    throw DocxError(path.string() + " is not a readable Word document (" + e.what() + ")");
+    throw DocxError(utf8_from_path(path) + " is not a readable Word document (" + e.what() + ")");
   }
   DocxDocument doc;
   const std::string main_name = main_part_name(entries);
   const auto main = std::find_if(entries.begin(), entries.end(), [&](const ZipEntry& e) { return e.name == main_name; });
-  if (main == entries.end()) throw DocxError(path.string() + " is not a Word document (no " + main_name + ")");
+  if (main == entries.end()) throw DocxError(utf8_from_path(path) + " is not a Word document (no " + main_name + ")");
   // parse_ws_pcdata_single keeps a text element that holds only spaces; DTDs
   // are skipped and entities other than the five predefined ones stay text.
   const auto result = doc.xml_->load_buffer(main->bytes.data(), main->bytes.size(),
                                             pugi::parse_default | pugi::parse_ws_pcdata_single);
-  if (!result) throw DocxError(path.string() + ": damaged " + main_name + " (" + result.description() + ")");
+  if (!result) throw DocxError(utf8_from_path(path) + ": damaged " + main_name + " (" + result.description() + ")");
   doc.prefix_ = word_prefix(doc.xml_->document_element());
   if (!doc.xml_->document_element().child(doc.qualified("body").c_str()))
-    throw DocxError(path.string() + ": " + main_name + " has no document body");
+    throw DocxError(utf8_from_path(path) + ": " + main_name + " has no document body");
   doc.main_part_ = static_cast<std::size_t>(main - entries.begin());
   for (ZipEntry& e : entries) doc.parts_.push_back({std::move(e.name), std::move(e.bytes)});
   return doc;

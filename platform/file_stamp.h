@@ -1,5 +1,6 @@
-// What a file is at one moment, cheaply: which file (device and inode),
-// its size and its modification time. A file replaced by a rename or
+// What a file is at one moment, cheaply: which file (device and inode; on
+// Windows the volume's serial number and the file index), its size and its
+// modification time. A file replaced by a rename or
 // written again gets another stamp.
 #pragma once
 

@@ -1,8 +1,8 @@
 // A file-system change notifier: a recursive watch of one directory tree
 // whose modification events reach a handler on a thread of the watcher's
-// own. inotify here (file_watcher_linux.cpp); a ReadDirectoryChangesW twin
-// (file_watcher_windows.cpp, with bWatchSubtree and FILE_ACTION_MODIFIED /
-// FILE_ACTION_RENAMED_NEW_NAME) is meant to sit behind the same interface.
+// own. inotify on Linux (file_watcher_linux.cpp), ReadDirectoryChangesW on
+// Windows (file_watcher_windows.cpp, whose head says how Windows' actions
+// map onto the rules below and where Windows cannot tell them apart).
 //
 // What counts as a modification:
 // - content written to a file (inotify's IN_MODIFY: write, truncate),

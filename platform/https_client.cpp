@@ -1,9 +1,9 @@
 #include "platform/https_client.h"
 
 #include "platform/curl_library.h"
+#include "platform/environment.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 
 namespace tavelio {
@@ -129,8 +129,18 @@ HttpResponse HttpsSession::get(const std::string& url, const std::vector<HttpHea
   curl_api.easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
   curl_api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle != nullptr && *bundle != '\0')
-    curl_api.easy_setopt(curl, CURLOPT_CAINFO, bundle);
+  // Without CURL_CA_BUNDLE: the system's trust (on Windows, Schannel and
+  // the certificate store). With it: that file's certificates alone.
+  if (const auto bundle = environment_variable("CURL_CA_BUNDLE")) {
+    curl_api.easy_setopt(curl, CURLOPT_CAINFO, bundle->c_str());
+#ifdef _WIN32
+    // Schannel asks each certificate's revocation service, and a private CA
+    // in such a file (the tests' loopback server) names none: the check
+    // would fail every request. Certificates from the system store are
+    // still checked.
+    curl_api.easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NO_REVOKE));
+#endif
+  }
   curl_api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(impl_->options.connect_timeout.count()));
   curl_api.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, impl_->options.min_bytes_per_second);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace tavelio {
@@ -20,12 +21,12 @@ RegularFile::RegularFile(const std::filesystem::path& path) {
   // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
   // writer; it changes nothing for a regular file.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw FileError("cannot open " + path.string() + ": " + std::strerror(errno));
+  if (fd_ < 0) throw FileError("cannot open " + utf8_from_path(path) + ": " + std::strerror(errno));
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw FileError("not a regular file: " + path.string());
+    throw FileError("not a regular file: " + utf8_from_path(path));
   }
   size_ = static_cast<std::uintmax_t>(st.st_size);
 }

@@ -1,15 +1,12 @@
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 
+#include "platform/path_text.h"
 #include "platform/regular_file.h"
 #include "platform/utf8.h"
 
@@ -18,58 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(std::string_view what, const fs::path& path, int err) {
-  throw FileError(std::string(what) + " " + path.string() + ": " + std::strerror(err));
+  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err));
 }
-
-// Owns a file descriptor and, until released, the temporary file behind it.
-class TempFile {
- public:
-  explicit TempFile(const fs::path& target) {
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      std::string name = target.filename().string();
-      name.insert(0, 1, '.');
-      name += ".tmp";
-      name += std::to_string(rd());
-      path_ = dir / name;
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd_ < 0 && errno != EEXIST) fail("cannot create a temporary file for", target, errno);
-    }
-    if (fd_ < 0) fail("cannot create a temporary file for", target, EEXIST);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(path_.c_str());
-  }
-
-  void write_all(std::string_view bytes, const fs::path& target) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail("cannot write", target, errno);
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  }
-
-  void commit(const fs::path& target) {
-    if (::fsync(fd_) != 0) fail("cannot flush", target, errno);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) fail("cannot close", target, errno);
-    if (::rename(path_.c_str(), target.c_str()) != 0) fail("cannot replace", target, errno);
-    committed_ = true;
-  }
-
- private:
-  fs::path path_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
 
 }  // namespace
 
@@ -115,12 +62,6 @@ std::optional<std::string> read_utf8_text(const fs::path& path) {
   return normalize_line_breaks(bytes);
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
-  TempFile temp(path);
-  temp.write_all(bytes, path);
-  temp.commit(path);
-}
-
 void write_text_file(const fs::path& path, std::string_view text) {
   if (kLineEnding == "\n") {
     write_file_atomic(path, text);
@@ -135,12 +76,6 @@ void write_text_file(const fs::path& path, std::string_view text) {
       out.push_back(c);
   }
   write_file_atomic(path, out);
-}
-
-void empty_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("cannot empty", path, errno);
-  ::close(fd);
 }
 
 void copy_file_atomic(const fs::path& from, const fs::path& to) {

@@ -54,6 +54,11 @@ void write_text_file(const std::filesystem::path& path, std::string_view text);
 // this needs no temporary file.)
 void empty_file(const std::filesystem::path& path);
 
+// Creates `path` as an empty file unless something already has that name.
+// Returns false when it exists; throws FileError for any other failure.
+// For a writer that needs a name of its own beside a target.
+bool create_file_if_absent(const std::filesystem::path& path);
+
 // Copies `from` over `to`, byte for byte, replacing `to` atomically.
 void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -98,4 +98,40 @@ std::size_t count_code_points(std::string_view text) {
   return n;
 }
 
+std::u16string utf16_from_utf8(std::string_view bytes) {
+  std::u16string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    if (sequence_length(bytes, pos) == 0) {
+      out.push_back(u'\uFFFD');
+      ++pos;
+      continue;
+    }
+    const char32_t cp = next_code_point(bytes, pos);
+    if (cp < 0x10000) {
+      out.push_back(static_cast<char16_t>(cp));
+    } else {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  }
+  return out;
+}
+
+std::string utf8_from_utf16(std::u16string_view text) {
+  const auto is_high = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+  const auto is_low = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (is_high(u) && i + 1 < text.size() && is_low(text[i + 1])) {
+      append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[++i] - 0xDC00));
+    } else {
+      append_utf8(out, is_high(u) || is_low(u) ? U'\uFFFD' : static_cast<char32_t>(u));
+    }
+  }
+  return out;
+}
+
 }  // namespace tavelio

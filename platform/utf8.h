@@ -30,4 +30,11 @@ char32_t next_code_point(std::string_view text, std::size_t& pos);
 // Number of code points in well-formed UTF-8.
 std::size_t count_code_points(std::string_view text);
 
+// UTF-8 to UTF-16 (what Windows' wide functions take) and back. Both take
+// any input: a malformed UTF-8 sequence or an unpaired surrogate becomes
+// U+FFFD, so a name that is not text still gives a name. Well-formed text
+// round-trips exactly.
+std::u16string utf16_from_utf8(std::string_view bytes);
+std::string utf8_from_utf16(std::u16string_view text);
+
 }  // namespace tavelio

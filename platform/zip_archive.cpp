@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/regular_file.h"
+#include "platform/path_text.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ using Source = std::unique_ptr<zip_source_t, SourceFreer>;
 Archive open_archive(const fs::path& path) {
   RegularFile file(path);
   std::FILE* stream = ::fdopen(file.fd(), "rb");
-  if (stream == nullptr) throw ZipError("cannot read " + path.string());
+  if (stream == nullptr) throw ZipError("cannot read " + utf8_from_path(path));
   file.release();  // the stream owns the descriptor now
   zip_error_t err;
   zip_error_init(&err);
@@ -37,7 +38,7 @@ Archive open_archive(const fs::path& path) {
     std::fclose(stream);
     const std::string text = zip_error_strerror(&err);
     zip_error_fini(&err);
-    throw ZipError("cannot read " + path.string() + ": " + text);
+    throw ZipError("cannot read " + utf8_from_path(path) + ": " + text);
   }
   Archive za(zip_open_from_source(src, ZIP_RDONLY, &err));
   if (!za) {

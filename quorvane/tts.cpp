@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/https_client.h"
+#include "platform/path_text.h"
 #include "platform/utf8.h"
 #include "quorvane/constants.h"
 #include "quorvane/lang.h"
@@ -217,15 +218,14 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
 }
 
 void Quorvane::save(const std::string& savefile) const {
-  const std::string path = fs::path(savefile).string();
+  const fs::path path = tavelio::path_from_utf8(savefile);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out)
-    throw fs::filesystem_error("cannot open the speech file", fs::path(path), std::error_code(errno, std::generic_category()));
+  if (!out) throw fs::filesystem_error("cannot open the speech file", path, std::error_code(errno, std::generic_category()));
   try {
-    write_parts(out, path);
+    write_parts(out, savefile);
     out.flush();
-    if (!out) throw std::ios_base::failure("cannot write the speech to " + path);
-    tts_logger().debug("Saved to " + path);
+    if (!out) throw std::ios_base::failure("cannot write the speech to " + savefile);
+    tts_logger().debug("Saved to " + savefile);
   } catch (const QuorvaneError&) {
     out.close();
     fs::remove(path);  // a filesystem_error here replaces the QuorvaneError

@@ -80,7 +80,8 @@ class Quorvane {
   // Fetches every text part in order and appends its body to `fp`, in
   // pieces of at most 1024 bytes. Throws QuorvaneError for a failed GET.
   void write_to_fp(std::ostream& fp) const;
-  // Writes the MP3 file at `savefile`; deletes it again when a GET fails.
+  // Writes the MP3 file at `savefile` (a UTF-8 name); deletes it again when
+  // a GET fails.
   void save(const std::string& savefile) const;
 
   std::vector<std::string> _tokenize(const std::string& text) const;

@@ -1,0 +1,20 @@
+#include <cstdio>
+
+#include "app/tavelio_app.h"
+#include "platform/path_text.h"
+
+namespace tavelio {
+
+// Windows reads the .ico file itself and picks from it the size each place
+// wants (title bar, taskbar, Alt+Tab), so the file goes to Tk as it is.
+bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico) {
+  try {
+    tk.call({"wm", "iconbitmap", ".", "-default", utf8_from_path(ico)});
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "starting without a window icon: %s: %s\n", utf8_from_path(ico).c_str(), e.what());
+    return false;
+  }
+}
+
+}  // namespace tavelio

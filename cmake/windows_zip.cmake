@@ -1,0 +1,16 @@
+# Packs the Windows package's own files from DIST into ZIP under one top
+# folder, tavelio, through a fresh copy in STAGE. Run with cmake -P.
+set(items tavelio.exe icon.ico LICENSE tcl86.dll tk86.dll tcl86t.dll tk86t.dll lib kakasi)
+file(REMOVE_RECURSE ${STAGE})
+file(MAKE_DIRECTORY ${STAGE}/tavelio)
+foreach(item ${items})
+  if(EXISTS ${DIST}/${item})
+    file(COPY ${DIST}/${item} DESTINATION ${STAGE}/tavelio)
+  endif()
+endforeach()
+file(REMOVE ${ZIP})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip tavelio
+                WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot pack ${ZIP}")
+endif()

@@ -1,0 +1,20 @@
+// Environment variables as UTF-8 text. On Windows getenv() gives the ANSI
+// code page's rendering of a value, which loses a path outside it; these
+// read and write the UTF-16 environment instead. Not for use while another
+// thread changes the environment.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tavelio {
+
+// The value of `name`, or nothing when it is not set or empty.
+std::optional<std::string> environment_variable(const char* name);
+
+// Sets `name` to `value` unless it already has a value, so that a setting
+// given by the user (or a test) wins. For this process and the programs it
+// starts.
+void set_environment_default(const char* name, const std::string& value);
+
+}  // namespace tavelio

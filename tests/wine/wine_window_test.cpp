@@ -1,0 +1,160 @@
+// tavelio.exe's window under Wine on a private X server: it opens with its
+// title, and the key handler names keys by their virtual-key codes.
+// GoogleTest before Xlib, whose None macro would break it.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <thread>
+
+#include "tests/support/x_keyboard.h"
+#include "tests/wine/wine.h"
+
+namespace tavelio {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Wine;
+
+// Polls `done` every 50 ms until it holds or `limit` has gone.
+bool poll(std::chrono::seconds limit, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// Windows come and go while the test looks: an error about one that went
+// is no failure, and the call that met it returns nothing.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+bool viewable(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// The window on screen below `window` (or itself) named `title`, or 0.
+Window window_named(Display* display, Window window, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    const bool found = title == name;
+    XFree(name);
+    if (found && viewable(display, window)) return window;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && found == 0; ++i) found = window_named(display, children[i], title);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// tavelio.exe without arguments (the window), standard output to a file.
+class WindowProgram {
+ public:
+  WindowProgram(const test::WindowsDistCopy& app, const std::string& display) : out_(app.dir().parent_path() / "stdout.txt") {
+    test::write_bytes(out_, "");
+    auto env = Wine::instance().env();
+    env["DISPLAY"] = display;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
+      for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+      if (std::freopen(out_.c_str(), "w", stdout) == nullptr) _exit(126);
+      const std::string wine = Wine::instance().loader().string(), exe = app.program().string();
+      execl(wine.c_str(), wine.c_str(), exe.c_str(), nullptr);
+      _exit(127);
+    }
+  }
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+  ~WindowProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string printed() const { return test::lf_lines(test::read_bytes(out_)); }
+  bool running() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+    return pid_ > 0;
+  }
+
+ private:
+  fs::path out_;
+  pid_t pid_ = -1;
+};
+
+class WineWindow : public ::testing::Test {
+ protected:
+  // Wine's desktop process belongs to the display it was started on, so
+  // the session of the command-line tests (no display) ends first, and
+  // this one ends with the test.
+  WineWindow() { Wine::instance().end_session(); }
+  ~WineWindow() override {
+    program.reset();
+    Wine::instance().end_session();
+  }
+
+  test::PrivateDisplay display;
+  test::WindowsDistCopy app;
+  std::unique_ptr<WindowProgram> program;
+};
+
+TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
+  program = std::make_unique<WindowProgram>(app, display.name());
+  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
+  ASSERT_NE(x, nullptr);
+  XSetErrorHandler(ignore_x_errors);
+  Window window = 0;
+  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"; standard output:\n" << program->printed();
+  ASSERT_TRUE(poll(30s, [&] { return program->printed() == "initial file: \n"; })) << program->printed();
+
+  // No window manager runs to give the window the keyboard: the test does,
+  // then presses 0 (no shortcut) until Wine hands a press to the window.
+  XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
+  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
+  XSync(x.get(), False);
+  test::XKeyboard keyboard(display.name());
+  bool listening = false;
+  for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
+    keyboard.tap("0");
+    listening = poll(2s, [&] { return program->printed().ends_with("押したキー：0\n"); });
+  }
+  ASSERT_TRUE(listening) << "the window never got a key press:\n" << program->printed();
+
+  // Keys without a shortcut, so that nothing but the diagnostic line comes.
+  const struct {
+    std::initializer_list<const char*> chord;
+    std::string lines;
+  } keys[] = {
+      {{"b"}, "押したキー：B\n"},
+      {{"9"}, "押したキー：9\n"},
+      {{"F1"}, "押したキー：p\n"},  // VK_F1 is 0x70
+      // Shift alone has a line too: VK_SHIFT is 0x10, a control character.
+      {{"Shift_L", "z"}, "押したキー：\x10\n押したキー：Z\n"},
+      {{"KP_Add"}, "押したキー：k\n"},  // VK_ADD is 0x6B
+  };
+  std::string expected = program->printed();
+  for (const auto& k : keys) {
+    keyboard.chord(k.chord);
+    expected += k.lines;
+    EXPECT_TRUE(poll(30s, [&] { return program->printed() == expected; })) << *k.chord.begin() << ":\n" << program->printed();
+  }
+}
+
+}  // namespace
+}  // namespace tavelio
