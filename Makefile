@@ -1,7 +1,7 @@
 # The two commands of the README:
 #   make run   set up, build (Release) and start Tavelio from build/dist/
-#   make test  set up, build and run every test
-# and, for Windows:
+#   make test  set up, build and run every test, the Windows build's too
+# and, for Windows alone:
 #   make windows       cross-build tavelio.exe with MinGW-w64 into build/windows
 #   make test-windows  that build's command line, window and Windows-only
 #                      sources under Wine, against the Linux build
@@ -23,11 +23,13 @@ run: build
 	./$(BUILD)/dist/tavelio
 
 # Every suite runs three times: the Release build, then under
-# AddressSanitizer (with UndefinedBehaviorSanitizer) and ThreadSanitizer.
+# AddressSanitizer (with UndefinedBehaviorSanitizer) and ThreadSanitizer;
+# then the Windows build runs under Wine.
 test: build
 	./scripts/run_tests.sh $(BUILD)
 	$(MAKE) sanitizer-test SANITIZER=address SAN_BUILD=build-asan
 	$(MAKE) sanitizer-test SANITIZER=thread SAN_BUILD=build-tsan
+	$(MAKE) test-windows
 
 test-asan: setup
 	$(MAKE) sanitizer-test SANITIZER=address SAN_BUILD=build-asan
