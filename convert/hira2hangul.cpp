@@ -49,7 +49,11 @@ class RowIndex {
  public:
   RowIndex() {
     for (const auto& stage : kHangulStages)
-      for (const HangulRow& row : stage) groups_[slot(row.from, 0)].push_back(tail_of(row));
+      for (const HangulRow& row : stage) {
+        const std::size_t s = slot(row.from, 0);
+        if (s >= kHiraganaCount) throw std::logic_error("a Hangul table row does not start with hiragana");
+        groups_[s].push_back(tail_of(row));
+      }
   }
 
   // The group for the hiragana that starts at `pos`, or nullptr.
