@@ -35,6 +35,14 @@ class DirectoryLock {
 
  private:
   explicit DirectoryLock(int fd) : fd_(fd) {}
+
+  // The system's side (directory_lock_posix.cpp, directory_lock_windows.cpp).
+  // Opens the lock file, creating it; throws FileError.
+  static int open_lock_file(const std::filesystem::path& file);
+  // True when the lock was taken, false when another holder has it; throws
+  // FileError on any other failure.
+  static bool try_lock(int fd, const std::filesystem::path& file);
+
   int fd_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/open_file.h"
 
+#include "platform/pending_launches.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,24 +20,10 @@ namespace {
 
 constexpr const char* kLauncher = "xdg-open";
 
-// Launchers started and not yet reaped. Never destroyed: a reaper thread may
-// still be waiting while the process ends.
-struct Running {
-  std::mutex mutex;
-  std::condition_variable none_left;
-  int count = 0;
-};
-Running& running() {
-  static auto* r = new Running;
-  return *r;
-}
-
 void reap(pid_t pid) {
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
-  Running& r = running();
-  std::lock_guard lock(r.mutex);
-  if (--r.count == 0) r.none_left.notify_all();
+  launch_finished();
 }
 
 // Starts the launcher with the path as its only argument and a thread that
@@ -46,17 +32,13 @@ bool launch(const std::filesystem::path& path) {
   std::string program = kLauncher;
   std::string argument = path.string();
   char* argv[] = {program.data(), argument.data(), nullptr};
-  Running& r = running();
   pid_t pid = -1;
-  {
-    std::lock_guard lock(r.mutex);
-    if (const int err = posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ); err != 0) {
-      // Without xdg-open (xdg-utils) nothing would play, and nobody would know why.
-      std::fprintf(stderr, "tavelio: cannot start %s for %s: %s\n", kLauncher, argument.c_str(), std::strerror(err));
-      return false;
-    }
-    ++r.count;
+  if (const int err = posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ); err != 0) {
+    // Without xdg-open (xdg-utils) nothing would play, and nobody would know why.
+    std::fprintf(stderr, "tavelio: cannot start %s for %s: %s\n", kLauncher, argument.c_str(), std::strerror(err));
+    return false;
   }
+  launch_started();
   try {
     std::thread(reap, pid).detach();
   } catch (const std::system_error&) {
@@ -70,11 +52,5 @@ bool launch(const std::filesystem::path& path) {
 bool open_with_default_application(const std::filesystem::path& path) { return launch(path); }
 
 bool open_directory(const std::filesystem::path& path) { return launch(path); }
-
-void wait_for_launchers() {
-  Running& r = running();
-  std::unique_lock lock(r.mutex);
-  r.none_left.wait(lock, [&r] { return r.count == 0; });
-}
 
 }  // namespace tavelio

@@ -4,31 +4,18 @@
 #include <shellapi.h>
 #include <windows.h>
 
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "platform/path_text.h"
+#include "platform/pending_launches.h"
 #include "platform/windows_argument.h"
 #include "platform/windows_error.h"
 
 namespace tavelio {
 namespace {
-
-// Launches still on their way. Never destroyed: a launching thread may
-// still run while the process ends.
-struct Running {
-  std::mutex mutex;
-  std::condition_variable none_left;
-  int count = 0;
-};
-Running& running() {
-  static auto* r = new Running;
-  return *r;
-}
 
 void report(const char* what, const std::filesystem::path& path, const std::string& why) {
   std::fprintf(stderr, "tavelio: cannot %s %s: %s\n", what, utf8_from_path(path).c_str(), why.c_str());
@@ -51,9 +38,7 @@ void shell_open(const std::filesystem::path& path) {
   info.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExW(&info)) report("open", path, last_windows_error_text());
   if (SUCCEEDED(com)) CoUninitialize();
-  Running& r = running();
-  std::lock_guard lock(r.mutex);
-  if (--r.count == 0) r.none_left.notify_all();
+  launch_finished();
 }
 
 std::wstring explorer_path() {
@@ -66,11 +51,7 @@ std::wstring explorer_path() {
 }  // namespace
 
 bool open_with_default_application(const std::filesystem::path& path) {
-  Running& r = running();
-  {
-    std::lock_guard lock(r.mutex);
-    ++r.count;
-  }
+  launch_started();
   try {
     std::thread(shell_open, path).detach();
   } catch (const std::system_error&) {
@@ -96,12 +77,6 @@ bool open_directory(const std::filesystem::path& path) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return true;
-}
-
-void wait_for_launchers() {
-  Running& r = running();
-  std::unique_lock lock(r.mutex);
-  r.none_left.wait(lock, [&r] { return r.count == 0; });
 }
 
 }  // namespace tavelio
