@@ -18,7 +18,8 @@ foreach(dll tcl86 tk86)
   find_file(TAVELIO_${dll}_DLL NAMES ${dll}t.dll ${dll}.dll PATHS ${TAVELIO_MINGW_BIN} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 endforeach()
 set(TAVELIO_PACKAGE_DLLS ${TAVELIO_tcl86_DLL} ${TAVELIO_tk86_DLL})
-set(TAVELIO_KAKASI_DICTS ${TAVELIO_MINGW_PREFIX}/share/kakasi/kanwadict ${TAVELIO_MINGW_PREFIX}/share/kakasi/itaijidict)
+# Debian's kakasi-dic: the dictionaries are data, the same on every platform.
+set(TAVELIO_KAKASI_DICTS /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict)
 
 add_custom_command(TARGET tavelio POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVELIO_PACKAGE_DLLS} ${PROJECT_SOURCE_DIR}/LICENSE ${TAVELIO_DIST_DIR}

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Cross-builds for Windows (x86-64, MinGW-w64) the libraries that Debian does
-# not ship for MinGW, from their Debian 12 source packages (`apt-get source`),
-# and installs them into one prefix in a cache outside the build tree:
+# not ship for MinGW (KAKASI aside: scripts/build_kakasi.sh builds it), from
+# their Debian 12 source packages (`apt-get source`), and installs them into
+# one prefix in a cache outside the build tree:
 #
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tavelio/mingw-deps/<key>
 #
@@ -26,19 +27,14 @@ MINGW_ROOT=/usr/$TRIPLE
 RECIPE=1
 
 # The Debian source packages, in build order (pcre2 and pugixml need nothing,
-# libzip and curl need zlib, Tk needs Tcl).
-SOURCE_PACKAGES="pcre2 pugixml libzip curl tcl8.6 tk8.6 kakasi"
+# libzip and curl need zlib, Tk needs Tcl). KAKASI, patched, comes from
+# scripts/build_kakasi.sh, the same recipe as on Linux.
+SOURCE_PACKAGES="pcre2 pugixml libzip curl tcl8.6 tk8.6"
 
 log() { echo "build_windows_deps: $*" >&2; }
 
-# The .dsc that `apt-get source $1` would fetch (the newest version in the
-# source index, or the one $1 names as PKG/release). apt-get leaves out what
-# the current folder already holds, so it is asked from an empty one.
-dsc_of() {
-  mkdir -p "$CACHE/empty"
-  (cd "$CACHE/empty" && apt-get source --print-uris -qq "$1" 2>/dev/null) |
-    sed -n "s/^'[^']*' \(.*\.dsc\) .*/\1/p"
-}
+# shellcheck source=scripts/debian_source.sh
+. "$ROOT/scripts/debian_source.sh"
 
 installed_version() {
   dpkg-query -W -f='${Version}' "$1"
@@ -74,7 +70,7 @@ for pkg in $SOURCE_PACKAGES; do
   manifest="$manifest$(fetch_source "$pkg")
 "
 done
-for pkg in g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev kakasi-dic; do
+for pkg in g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev; do
   manifest="$manifest$pkg $(installed_version "$pkg")
 "
 done
@@ -222,30 +218,6 @@ build_tk() {
   make install
 }
 
-# KAKASI: only the library is cross-built (its dictionaries are made by
-# running its own tools). The dictionaries are data, arch-independent
-# (Debian ships them as Architecture: all in kakasi-dic, with an endian
-# mark), so they are copied from that package into share/kakasi.
-build_kakasi() {
-  # The program talks EUC-JP with KAKASI, so KAKASI's own UTF-8 support
-  # (iconv, which MinGW lacks and configure cannot test when cross) is off.
-  ./configure --host=$TRIPLE --prefix="$PREFIX" --disable-shared --enable-static \
-    --disable-utf8 CC=$TRIPLE-gcc-posix
-  make -C lib -j "$JOBS"
-  make -C lib install
-  mkdir -p "$PREFIX/share/kakasi"
-  cp /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict "$PREFIX/share/kakasi/"
-  mkdir -p "$PREFIX/lib/pkgconfig"
-  cat >"$PREFIX/lib/pkgconfig/kakasi.pc" <<EOF
-prefix=$PREFIX
-Name: kakasi
-Description: KAKASI kana reader (static)
-Version: 2.3.6
-Libs: -L\${prefix}/lib -lkakasi
-Cflags: -I\${prefix}/include
-EOF
-}
-
 # --- Build ----------------------------------------------------------------
 log "prefix $PREFIX"
 component zlib -
@@ -255,7 +227,6 @@ component libzip libzip
 component curl curl
 component tcl tcl8.6
 component tk tk8.6
-component kakasi kakasi
 rm -rf "$WORK"
 log "all built in $PREFIX"
 echo "$PREFIX"

@@ -1,11 +1,13 @@
 #!/bin/sh
-# Installs every Debian package that building, running and testing Tavelio needs.
+# Installs every Debian package that building, running and testing Tavelio
+# needs, and the deb-src lines of Debian 12 from which KAKASI is built
+# (scripts/build_kakasi.sh runs `apt-get source kakasi`).
 # As root it runs apt-get itself; otherwise it prints the exact line to run and stops.
 set -eu
 
 PACKAGES="build-essential cmake pkg-config \
  tcl8.6-dev tk8.6-dev tk8.6 \
- libkakasi2-dev kakasi \
+ kakasi kakasi-dic dpkg-dev patch \
  libcurl4-openssl-dev ca-certificates \
  libzip-dev libpugixml-dev libpcre2-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \
@@ -14,6 +16,11 @@ PACKAGES="build-essential cmake pkg-config \
  libx11-dev libxtst-dev x11-xkb-utils xkb-data \
  fonts-noto-cjk"
 
+# The source index: Debian 12 from the same mirror as the binary lines.
+SRC_LIST=/etc/apt/sources.list.d/tavelio-deb-src.sources
+need_src=no
+[ -f "$SRC_LIST" ] || need_src=yes
+
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -21,16 +28,36 @@ for p in $PACKAGES; do
   fi
 done
 
-if [ -z "$missing" ]; then
+if [ -z "$missing" ] && [ "$need_src" = no ]; then
   exit 0
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Tavelio needs these Debian packages. Run as root:" >&2
-  echo "  apt-get update && apt-get install -y --no-install-recommends$missing" >&2
+  echo "  $0" >&2
   exit 1
+fi
+
+if [ "$need_src" = yes ]; then
+  cat >"$SRC_LIST" <<'SOURCES'
+# Added by Tavelio's scripts/setup.sh: the sources of Debian 12, from which
+# KAKASI (and the Windows build's libraries) are built.
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
 fi
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
-apt-get install -y --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  apt-get install -y --no-install-recommends $missing
+fi

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Installs the Debian packages that the Windows cross build and its tests
-# under Wine need, and the deb-src lines that build_windows_deps.sh needs
-# for `apt-get source`. Kept apart from setup.sh so that the Linux build
+# under Wine need, after setup.sh's (which also adds the deb-src lines that
+# `apt-get source` needs). Kept apart from setup.sh so that the Linux build
 # does not grow by any of this.
 # As root it runs apt-get itself; otherwise it prints what to run and stops.
 set -eu
+"$(dirname "$0")/setup.sh"
 
 # The MinGW-w64 toolchain for x86-64 with POSIX threads (std::thread needs
 # winpthreads), zlib built for MinGW, the tools that cross-building the
@@ -18,12 +19,6 @@ PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
  wine wine64 \
  tcl8.6 kakasi googletest zip"
 
-# The source index: Debian 12 from the same mirror as the binary lines.
-SRC_LIST=/etc/apt/sources.list.d/tavelio-deb-src.sources
-
-need_src=no
-[ -f "$SRC_LIST" ] || need_src=yes
-
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -31,32 +26,14 @@ for p in $PACKAGES; do
   fi
 done
 
-if [ -z "$missing" ] && [ "$need_src" = no ]; then
+if [ -z "$missing" ]; then
   exit 0
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "The Windows build needs Debian packages and a deb-src line. Run as root:" >&2
+  echo "The Windows build needs Debian packages. Run as root:" >&2
   echo "  $0" >&2
   exit 1
-fi
-
-if [ "$need_src" = yes ]; then
-  cat >"$SRC_LIST" <<'EOF'
-# Added by Tavelio's scripts/setup_windows.sh: the sources of Debian 12,
-# from which the Windows build's libraries are cross-built.
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
 fi
 
 export DEBIAN_FRONTEND=noninteractive

@@ -10,6 +10,7 @@
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/process.h"
+#include "tests/support/reading_table.h"
 #include "tests/support/tts_server.h"
 #include "tests/wine/wine.h"
 
@@ -98,12 +99,29 @@ TEST_F(WineCommandLine, CommandsOnStandardInputPrintWhatLinuxPrints) {
   }
 }
 
+TEST_F(WineCommandLine, SmallTsuReadingsAreTheTablesAndLinuxs) {
+  const auto cases = test::small_tsu_readings();
+  ProcessOptions options;
+  options.input = test::joined_texts(cases);
+  const Both r = run_both({"reading"}, options);
+  expect_same_output(r, "reading of the small tsu table");
+  std::vector<std::string> readings;
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.on_windows.out.find('|', start)) != std::string::npos; start = end + 1)
+    readings.push_back(r.on_windows.out.substr(start, end - start));
+  readings.push_back(r.on_windows.out.substr(start));
+  ASSERT_EQ(readings.size(), cases.size()) << r.on_windows.out;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_TRUE(test::is_right_reading(cases[i], readings[i])) << cases[i].text << " read as " << readings[i];
+}
+
 TEST_F(WineCommandLine, ConvertWritesWhatLinuxWrites) {
   const fs::path folder = inputs->path() / "入力 フォルダ";
   fs::create_directories(folder);
   test::write_bytes(folder / "日本語 テキスト.txt", "私は学校へ行く。\n東京タワーへ\n\nかな");
   test::independent_write_docx(folder / "日本語 文書.docx", {"東京へ", "行く", "", "ｶﾀｶﾅと髙橋"});
-  for (const char* name : {"日本語 テキスト.txt", "日本語 文書.docx"}) {
+  fs::copy_file(fs::path(TAVELIO_SOURCE_DIR) / "tests/readings/japanese_texts.txt", folder / "読み 例文.txt");
+  for (const char* name : {"日本語 テキスト.txt", "日本語 文書.docx", "読み 例文.txt"}) {
     const fs::path input = folder / name;
     const Both r = run_both({"convert", "--voice", "none", input.string()}, {"convert", "--voice", "none", windows_path(input)});
     EXPECT_EQ(r.on_linux.exit_code, 0) << r.on_linux.err;

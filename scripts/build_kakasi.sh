@@ -1,0 +1,93 @@
+#!/bin/sh
+# Builds the KAKASI library that Tavelio links, on Linux and for Windows
+# alike: Debian 12's source package (`apt-get source kakasi`) with our
+# patches from patches/kakasi/ applied, as a static library. Debian's own
+# libkakasi2 reads every verb with a small tsu after its kanji wrongly
+# (patches/kakasi/01-*), and both builds doubled the small tsu of some
+# (02-*); building one patched KAKASI gives both platforms the same readings.
+#
+#   scripts/build_kakasi.sh [--host x86_64-w64-mingw32]
+#
+# installs lib/libkakasi.a and include/libkakasi.h into
+#
+#   ${XDG_CACHE_HOME:-$HOME/.cache}/tavelio/kakasi/<key>
+#
+# where <key> is made from the source's Debian version, the patches, the
+# compiler and this recipe, and prints that prefix as the only line on
+# standard output (progress and errors go to standard error). An unchanged
+# key reuses the prefix. The Linux library looks for its dictionaries where
+# Debian's kakasi-dic puts them (/usr/share/kakasi); the Windows program
+# names them itself. TAVELIO_DEPS_CACHE overrides the cache folder.
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+CACHE=${TAVELIO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavelio}/kakasi
+SOURCES=$CACHE/sources
+RECIPE=1
+
+log() { echo "build_kakasi: $*" >&2; }
+# shellcheck source=scripts/debian_source.sh
+. "$ROOT/scripts/debian_source.sh"
+
+HOST=
+if [ "${1:-}" = --host ]; then
+  HOST=$2
+fi
+if [ -n "$HOST" ]; then
+  CC=$HOST-gcc-posix
+  CFLAGS="-O2"
+else
+  CC=gcc
+  # Debian's own flags for its packages (optimisation, hardening).
+  CFLAGS=$(dpkg-buildflags --get CFLAGS)
+fi
+command -v "$CC" >/dev/null || { log "no C compiler $CC: run scripts/setup.sh (or setup_windows.sh)"; exit 1; }
+
+dsc=$(fetch_source kakasi)
+KEY=$( {
+  echo "$dsc host=$HOST recipe=$RECIPE cflags=$CFLAGS"
+  "$CC" --version | head -n 1
+  cat "$ROOT"/patches/kakasi/*.patch
+} | sha256sum | cut -c1-16)
+PREFIX=$CACHE/${HOST:-native}-$KEY
+
+if [ -f "$PREFIX/lib/libkakasi.a" ] && [ -f "$PREFIX/include/libkakasi.h" ]; then
+  echo "$PREFIX"
+  exit 0
+fi
+
+mkdir -p "$CACHE"
+WORK=$(mktemp -d "$CACHE/work.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+log "building $dsc with $(ls "$ROOT"/patches/kakasi | tr '\n' ' ')into $PREFIX"
+buildlog=$WORK/build.log
+# apt-get checked the files against the signed source index.
+if ! (
+  set -e
+  dpkg-source -x "$SOURCES/$dsc" "$WORK/src"
+  cd "$WORK/src"
+  for patch in "$ROOT"/patches/kakasi/*.patch; do
+    patch -p1 --forward --no-backup-if-mismatch <"$patch"
+  done
+  # The library's copies of the sources are links to src/, made again
+  # from the patched files.
+  # Only the library is built: its dictionaries come from kakasi-dic. The
+  # program talks EUC-JP with KAKASI, so KAKASI's UTF-8 support (iconv,
+  # which MinGW lacks) is left out.
+  ./configure ${HOST:+--host=$HOST} --prefix=/usr --disable-shared --enable-static \
+    --disable-utf8 CC="$CC" CFLAGS="$CFLAGS"
+  make -C lib -j "${JOBS:-2}"
+) >"$buildlog" 2>&1; then
+  log "the build failed; the last lines of its log:"
+  tail -n 40 "$buildlog" >&2
+  exit 1
+fi
+cmp -s "$WORK/src/src/jj2.c" "$WORK/src/lib/libjj2.c" || { log "lib/libjj2.c was not made from the patched src/jj2.c"; exit 1; }
+
+mkdir -p "$PREFIX.new/lib" "$PREFIX.new/include"
+cp "$WORK/src/lib/.libs/libkakasi.a" "$PREFIX.new/lib/"
+cp "$WORK/src/lib/libkakasi.h" "$PREFIX.new/include/"
+rm -rf "$PREFIX"
+mv "$PREFIX.new" "$PREFIX"
+log "done"
+echo "$PREFIX"
