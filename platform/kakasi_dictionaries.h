@@ -1,8 +1,7 @@
 // Where KAKASI finds its dictionaries. On Linux it knows: the library is
 // built for /usr (scripts/build_kakasi.sh), where Debian's kakasi-dic puts
-// them. The Windows package carries
-// them in kakasi\ beside tavelio.exe, and KAKASI finds them there through
-// KANWADICTPATH and ITAIJIDICTPATH.
+// them. The Windows package carries them in kakasi\ beside tavelio.exe, and
+// KAKASI finds them there through KANWADICTPATH and ITAIJIDICTPATH.
 #pragma once
 
 namespace tavelio {
