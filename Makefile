@@ -10,17 +10,22 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WIN_BUILD ?= build/windows
 
-.PHONY: setup build run test test-asan test-tsan sanitizer-test bench windows test-windows clean
+.PHONY: setup build run check test test-asan test-tsan sanitizer-test bench windows test-windows clean
 
 setup:
 	./scripts/setup.sh
 
+# The benchmarks are built by make bench alone.
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTAVELIO_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/dist/tavelio
+
+# The daily loop: the Release build's suites only.
+check: build
+	./scripts/run_tests.sh $(BUILD)
 
 # Every suite runs three times: the Release build, then under
 # AddressSanitizer (with UndefinedBehaviorSanitizer) and ThreadSanitizer;
@@ -43,6 +48,8 @@ sanitizer-test:
 	./scripts/run_tests.sh $(SAN_BUILD)
 
 bench: build
+	cmake -S . -B $(BUILD) -DTAVELIO_BENCHMARKS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	./scripts/run_benchmarks.sh $(BUILD)
 
 # The libraries come from a cache outside the build tree that

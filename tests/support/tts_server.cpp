@@ -17,6 +17,7 @@ namespace tavelio::test {
 namespace {
 
 const std::string kTools = TAVELIO_TEST_TOOLS;
+const std::filesystem::path kCaDir = TAVELIO_TEST_CA_DIR;
 
 std::string from_hex(const std::string& hex) {
   std::string out;
@@ -42,12 +43,10 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }  // namespace
 
 TtsServer::TtsServer(const std::string& config_json) {
-  const auto ca = run_process({"/bin/sh", kTools + "/make_test_ca.sh", dir_.path().string(), "other"});
-  if (ca.exit_code != 0) throw std::runtime_error("cannot make the test CA: " + ca.err);
   write_bytes(dir_ / "config.json", config_json);
   const std::string port_file = (dir_ / "port").string();
   std::vector<std::string> args = {"/usr/bin/python3", kTools + "/tts_server.py",       "--cert",
-                                   (dir_ / "server.pem").string(), "--key",           (dir_ / "server.key").string(),
+                                   (kCaDir / "server.pem").string(), "--key",         (kCaDir / "server.key").string(),
                                    "--config",                     (dir_ / "config.json").string(), "--log",
                                    (dir_ / "requests.log").string(), "--port-file",   port_file};
   std::vector<char*> argv;

@@ -1,5 +1,5 @@
-// The loopback HTTPS speech server of tools/tts_server.py, with a CA made
-// for it at start. Stopped when the object goes.
+// The loopback HTTPS speech server of tools/tts_server.py, with the
+// certificate of the build's test CA. Stopped when the object goes.
 #pragma once
 
 #include <sys/types.h>
@@ -34,8 +34,8 @@ class TtsServer {
 
   int port() const { return port_; }
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::filesystem::path ca_bundle() const { return dir_ / "ca.pem"; }
-  std::filesystem::path other_ca_bundle() const { return dir_ / "other-ca.pem"; }
+  static std::filesystem::path ca_bundle() { return std::filesystem::path(TAVELIO_TEST_CA_DIR) / "ca.pem"; }
+  static std::filesystem::path other_ca_bundle() { return std::filesystem::path(TAVELIO_TEST_CA_DIR) / "other-ca.pem"; }
   // TAVELIO_NAVER_HOST, TAVELIO_GOOGLE_TTS_URL and CURL_CA_BUNDLE for this server.
   std::map<std::string, std::string> env() const;
   // Sets env() in this process.
