@@ -1,5 +1,6 @@
 #include "app/auto_mode.h"
 
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -12,19 +13,86 @@ namespace tavelio {
 namespace w = widgets;
 namespace c = colours;
 
-void dog::on_modified(const FileEvent& event) {
-  const std::pair<std::int64_t, std::string> seen{static_cast<std::int64_t>(std::time(nullptr)), event.path};
-  if (!file_cache.emplace(seen, true).second) return;
-  if (event.is_directory) return;
-  const std::string target_file = state_.target_file.get();
-  if (utf8_from_path(path_from_utf8(event.path).filename()) != target_file) return;
-  out_.line(target_file + " changed");
-  replace2hangul_();
+namespace {
+
+class WallClock : public SecondClock {
+ public:
+  std::int64_t now() const override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  bool wait_past(std::int64_t second, std::stop_token stop) const override {
+    std::mutex mutex;
+    std::condition_variable_any never;
+    std::unique_lock lock(mutex);
+    while (now() <= second) {
+      const auto next = std::chrono::system_clock::time_point(std::chrono::seconds(second + 1));
+      never.wait_until(lock, stop, next, [] { return false; });
+      if (stop.stop_requested()) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+const SecondClock& wall_clock() {
+  static const WallClock clock;
+  return clock;
 }
 
-check_dog::check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err,
-                     std::function<void()> replace2hangul)
-    : tk_(tk), state_(state), out_(out), err_(err), event_handler_(state, out, std::move(replace2hangul)) {
+dog::~dog() {
+  if (looker_.joinable()) {
+    looker_.request_stop();
+    looker_.join();
+  }
+}
+
+bool dog::is_selected_name(const FileEvent& event) const {
+  return !event.is_directory && utf8_from_path(path_from_utf8(event.path).filename()) == state_.target_file.get();
+}
+
+void dog::on_modified(const FileEvent& event) {
+  const std::int64_t second = clock_.now();
+  const std::pair<std::int64_t, std::string> seen{second, event.path};
+  if (!file_cache.emplace(seen, true).second) {
+    if (is_selected_name(event)) look_after(second);
+    return;
+  }
+  if (!is_selected_name(event)) return;
+  out_.line(state_.target_file.get() + " changed");
+  calls_.replace2hangul(event.path);
+}
+
+void dog::on_watch_lost() {
+  if (calls_.watch_lost) calls_.watch_lost();
+}
+
+void dog::look_after(std::int64_t second) {
+  if (!calls_.look_again) return;
+  std::lock_guard lock(mutex_);
+  if (!look_after_ || *look_after_ < second) look_after_ = second;
+  if (!looker_.joinable()) looker_ = std::jthread([this](std::stop_token stop) { look_again_loop(stop); });
+  wake_.notify_all();
+}
+
+void dog::look_again_loop(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!wake_.wait(lock, stop, [this] { return look_after_.has_value(); })) return;
+    const std::int64_t second = *look_after_;
+    lock.unlock();
+    const bool over = clock_.wait_past(second, stop);
+    lock.lock();
+    if (!over) return;
+    if (look_after_ != second) continue;  // a later second came meanwhile: its look covers this one
+    look_after_.reset();
+    lock.unlock();
+    // Auto mode switched off meanwhile: nothing to look at.
+    if (state_.var_check.load() && calls_.look_again()) out_.line(state_.target_file.get() + " changed");
+    lock.lock();
+  }
+}
+
+check_dog::check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls)
+    : tk_(tk), state_(state), out_(out), err_(err), event_handler_(state, out, std::move(calls)) {
   const std::string bg_btn(c::bg_btn), text_btn(c::text_btn), bg_box(c::bg_box);
   tk_.set_var(w::check_dog_value, "0");
   tk_.call({"checkbutton", w::check_box1, "-text", "自動変換・自動再生", "-variable", w::check_dog_value, "-command",
@@ -54,6 +122,13 @@ void check_dog::swich_dog() {
     state_.var_check = false;
     stop_watching();
   }
+}
+
+bool check_dog::untick_if_lost() {
+  if (!observer_ || !observer_->lost()) return false;
+  tk_.set_var(w::check_dog_value, "0");
+  swich_dog();
+  return true;
 }
 
 void check_dog::stop_watching() {

@@ -195,7 +195,15 @@ int cli_convert(const std::vector<std::string_view>& args) {
     std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", utf8_from_path(files.app_dir).c_str());
   };
   setup.speech_progress = &progress;
-  return thred_replace2hangul(make_job(setup)) == JobEnd::normal ? 0 : 1;
+  switch (thred_replace2hangul(make_job(setup))) {
+    case JobEnd::normal:
+      return 0;
+    case JobEnd::speech_failed:
+      return kExitSpeechFailed;
+    case JobEnd::early:
+      break;
+  }
+  return 1;
 }
 
 int cli_changes(const std::vector<std::string_view>& args) {

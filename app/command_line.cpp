@@ -50,7 +50,9 @@ constexpr Subcommand kSubcommands[] = {
      "             convert only what was added since the previous change-only\n"
      "             conversion (before_text.txt in the program's directory; the\n"
      "             first one converts the whole text)\n\n"
-     "exit status: 0 at the job's normal end, 1 when it ended early, 2 for bad usage\n",
+     "exit status: 0 at the job's normal end, 1 when it ended early (nothing\n"
+     "or only part written), 2 for bad usage, 3 when both documents were\n"
+     "written but the speech failed (no new save/sound.mp3)\n",
      cli_convert},
     {"changes", "the text added to NEW since OLD, as change-only mode finds it",
      "usage: tavelio changes OLD NEW\n\n"

@@ -10,6 +10,7 @@
 #include "app/widget_names.h"
 #include "app/window_fonts.h"
 #include "convert/job_setup.h"
+#include "convert/messages.h"
 #include "convert/speech_stage.h"
 #include "platform/https_client.h"
 #include "platform/open_file.h"
@@ -120,7 +121,10 @@ void TavelioApp::make_message_pane() {
 }
 
 void TavelioApp::make_check_boxes() {
-  check_box1_ = std::make_unique<check_dog>(*tk_, state_, out_, err_, [this] { jobs_.request(Trigger::play); });
+  check_box1_ = std::make_unique<check_dog>(
+      *tk_, state_, out_, err_,
+      dog::Calls{[this](const std::string& path) { notice(path_from_utf8(path)); }, [this] { return look_again(); },
+                 [this] { watch_lost(); }});
   struct Box {
     const char* path;
     const char* text;
@@ -203,7 +207,7 @@ void TavelioApp::choose_File() {
   tk_->call({w::box_s, "insert", "0", chosen});
   std::error_code ec;
   tk_->call({w::check_box1, "configure", "-state", !chosen.empty() && fs::exists(path_from_utf8(chosen), ec) ? "active" : "disable"});
-  if (fs::exists(files_.before_text_txt(), ec)) fs::remove(files_.before_text_txt(), ec);
+  fs::remove(files_.before_text_txt(), ec);  // a link in its place goes, not what it names
   const fs::path path = path_from_utf8(chosen);
   state_.target_dir.set(chosen.empty() ? "" : utf8_from_path(path.parent_path()));
   state_.target_file.set(chosen.empty() ? "" : utf8_from_path(path.filename()));
@@ -217,12 +221,59 @@ void TavelioApp::check_btn1() { next_trigger_ = Trigger::stop; }
 
 void TavelioApp::replace2hangul() { jobs_.request(next_trigger_); }
 
+void TavelioApp::notice(const fs::path& path) {
+  {
+    std::lock_guard lock(auto_mutex_);
+    notices_.insert(path);
+  }
+  jobs_.request(Trigger::play);
+}
+
+bool TavelioApp::wanted_play() {
+  std::set<fs::path> notices;
+  {
+    std::lock_guard lock(auto_mutex_);
+    notices.swap(notices_);
+  }
+  if (notices.empty()) return true;  // not auto mode's request
+  for (const fs::path& path : notices)
+    if (!own_writes_.written_by_a_job(path)) return true;
+  return false;
+}
+
+bool TavelioApp::look_again() {
+  const fs::path selected = path_from_utf8(state_.iniFile.get());
+  const std::optional<FileStamp> now = file_stamp(selected);
+  {
+    std::lock_guard lock(auto_mutex_);
+    if (!now || now == last_read_) return false;
+  }
+  notice(selected);
+  return true;
+}
+
+// On the watcher's thread: the box belongs to the GUI thread.
+void TavelioApp::watch_lost() {
+  gui_->post([this] {
+    if (check_box1_->untick_if_lost()) pane_->insert_top(watch_lost_error());
+  });
+}
+
 void TavelioApp::run_job(Trigger trigger, std::stop_token stop) {
   state_.var_btn1 = trigger;
   own_writes_.job_started();
   JobSetup setup{files_, state_, *pane_, out_, err_};
+  // Taken just before the job reads the file: a save in between makes one
+  // more job, never one too few.
+  setup.before_reading = [this] {
+    std::lock_guard lock(auto_mutex_);
+    last_read_ = file_stamp(path_from_utf8(state_.iniFile.get()));
+  };
   setup.stop = std::move(stop);
-  setup.on_lock_wait = [this] { err_.line("waiting for another conversion in " + utf8_from_path(files_.app_dir) + " to end"); };
+  setup.on_lock_wait = [this] {
+    pane_->insert_top(lock_wait_notice());
+    err_.line("waiting for another conversion in " + utf8_from_path(files_.app_dir) + " to end");
+  };
   // The documents were written just now; a save by the user from here on is
   // the user's.
   setup.after_documents = [this] {

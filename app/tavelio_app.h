@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "app/auto_mode.h"
@@ -20,6 +23,7 @@
 #include "convert/diagnostics.h"
 #include "convert/shared_state.h"
 #include "convert/work_files.h"
+#include "platform/file_stamp.h"
 #include "platform/path_text.h"
 
 namespace tavelio {
@@ -74,23 +78,32 @@ class TavelioApp {
   void register_commands();
   void run_job(Trigger trigger, std::stop_token stop);
   bool stop_jobs(std::chrono::milliseconds grace);
+  // Auto mode's calls (see dog::Calls); watcher's or handler's thread.
+  void notice(const std::filesystem::path& path);
+  bool look_again();
+  void watch_lost();
+  // Whether a "play" request is wanted as its job starts: not when every
+  // notice behind it is about a file exactly as a job wrote it.
+  bool wanted_play();
 
   WorkFiles files_;
   SharedState state_;
   DiagnosticLines out_{stdout};
   DiagnosticLines err_{stderr};
   Trigger next_trigger_ = Trigger::play;  // GUI thread only
-  OwnWrites own_writes_{{files_.hiragana_docx(), files_.hangul_docx(), files_.sound_mp3()}};
+  OwnWrites own_writes_{{files_.hiragana_docx(), files_.hangul_docx(), files_.sound_mp3(), files_.replace_txt(),
+                          files_.replace2_txt(), files_.before_text_txt(), files_.diff_text_txt()}};
+  std::mutex auto_mutex_;
+  std::set<std::filesystem::path> notices_;       // behind the waiting "play" request
+  std::optional<FileStamp> last_read_;            // the selected file as the last job began
+
   std::unique_ptr<TkInterp> tk_;
   std::unique_ptr<GuiThread> gui_;
   std::unique_ptr<MessagePane> pane_;
   std::unique_ptr<SoundPads> pads_;
   std::unique_ptr<Shortcuts> shortcuts_;
-  // A request of the watcher is wanted unless the selected file is exactly
-  // what a job wrote (see own_writes.h).
   JobRunner jobs_{[this](Trigger trigger, std::stop_token stop) { run_job(trigger, std::move(stop)); },
-                  [this] { return !own_writes_.written_by_a_job(path_from_utf8(state_.iniFile.get())); },
-                  &GuiThread::release_thread_data};
+                  [this] { return wanted_play(); }, &GuiThread::release_thread_data};
   // Last, so that its watcher stops before what it calls into goes.
   std::unique_ptr<check_dog> check_box1_;
 };

@@ -3,7 +3,6 @@
 #include <exception>
 #include <optional>
 
-#include "convert/docx2txt.h"
 #include "convert/hira2hangul.h"
 #include "convert/hiragana_cleanup.h"
 #include "convert/kana_reader.h"
@@ -22,11 +21,9 @@ namespace {
 // Step 2: the extracted text, or nothing when it is over the size limit.
 // It is not written to replace.txt yet (see convert_file).
 std::optional<std::string> extract(const std::string& input) {
-  if (input.ends_with(".docx")) {
-    std::string text = docx_text(path_from_utf8(input));
-    if (text.size() > kMaxInputTextBytes) return std::nullopt;
-    return text;
-  }
+  // A Word document's text is counted while it is put together: a small
+  // file may hold millions of empty paragraphs.
+  if (input.ends_with(".docx")) return DocxDocument::read_text(path_from_utf8(input), kMaxInputTextBytes);
   return read_file_bytes_up_to(path_from_utf8(input), kMaxInputTextBytes);
 }
 
@@ -39,13 +36,25 @@ void record_extracted(const JobContext& job, const std::string& input, const std
     write_file_atomic(job.files.replace_txt(), text);
 }
 
+// Saves an output document; one that cannot be written (another program
+// holds it open, the disk is full) is told in the pane before the job ends
+// with its diagnostic.
+void save_document(const JobContext& job, const DocxDocument& doc, const fs::path& path) {
+  try {
+    doc.save(path);
+  } catch (const std::exception&) {
+    job.sink.insert_top(document_not_saved_error("save/" + utf8_from_path(path.filename())));
+    throw;
+  }
+}
+
 // Steps 8 and 9; returns the Hangul text of the last paragraph. The Hangul
 // document is the hiragana one as saved, paragraphs rewritten: a saved
 // document reads back as it is held, so it is not read back from disk.
 std::string write_documents(const JobContext& job, const std::string& hiragana) {
   DocxDocument doc = DocxDocument::create_default();
   doc.add_paragraph(hiragana);
-  doc.save(job.files.hiragana_docx());
+  save_document(job, doc, job.files.hiragana_docx());
 
   std::string hangul;
   for (std::size_t i = 0; i < doc.paragraph_count(); ++i) {
@@ -54,7 +63,7 @@ std::string write_documents(const JobContext& job, const std::string& hiragana) 
     job.out.line(hangul);
     job.sink.insert_top(result_block(ResultKind::hangul, hangul));
   }
-  doc.save(job.files.hangul_docx());
+  save_document(job, doc, job.files.hangul_docx());
   return hangul;
 }
 
@@ -74,7 +83,7 @@ std::optional<std::string> convert_file(const JobContext& job, const std::string
     record_extracted(job, input, *text);
     // Change-only mode leaves in replace.txt what is left to convert.
     if (!job.hooks.change_only(job)) return std::nullopt;
-    text = read_file_bytes(job.files.replace_txt());
+    text = read_work_file(job.files.replace_txt());
   }
   if (!is_valid_utf8(*text)) {
     if (!change_only) record_extracted(job, input, *text);
@@ -97,11 +106,13 @@ JobEnd thred_replace2hangul(const JobContext& job) {
   try {
     lock = DirectoryLock::acquire(job.files.app_dir, job.stop, job.on_lock_wait);
   } catch (const std::exception& e) {
+    job.sink.insert_top(lock_error());
     job.err.line(std::string("conversion not started: ") + e.what());
     return JobEnd::early;
   }
   if (!lock) return JobEnd::early;  // stopped while waiting
 
+  if (job.before_reading) job.before_reading();
   const std::string input = job.state.iniFile.get();
   // A FIFO, a device or a directory is no file to convert.
   if (!is_regular_file_at(path_from_utf8(input))) {
@@ -121,6 +132,7 @@ JobEnd thred_replace2hangul(const JobContext& job) {
       job.hooks.speech(job, *hangul);
     } catch (const std::exception& e) {
       job.err.line(std::string("speech stage failed: ") + e.what());
+      return JobEnd::speech_failed;
     }
   }
   return JobEnd::normal;

@@ -21,8 +21,9 @@
 namespace tavelio {
 
 enum class JobEnd {
-  normal,  // reached its end, speech stage included
-  early,   // an error block, or a failure reported only on standard error
+  normal,         // reached its end, speech stage included
+  early,          // an error block, or a failure reported only on standard error
+  speech_failed,  // reached its end with both documents written, but no sound made
 };
 
 struct JobContext;
@@ -33,7 +34,8 @@ struct JobHooks {
   // extraction. Returns false when it ended the job (after its own message).
   std::function<bool(const JobContext&)> change_only;
   // The speech stage, with the Hangul text of the last paragraph. It reports
-  // its own failures; the job ends after it.
+  // its own failures; the job ends after it. Throwing tells the job that no
+  // sound was made (JobEnd::speech_failed).
   std::function<void(const JobContext&, const std::string& hangul)> speech;
 };
 
@@ -50,6 +52,8 @@ struct JobContext {
   // Called once when the job must wait for another job on the same
   // application directory (another program's, say).
   std::function<void()> on_lock_wait{};
+  // Called once the lock is held, just before the selected file is read.
+  std::function<void()> before_reading{};
 };
 
 // The largest extracted text a job converts, in bytes: a text file's size, or

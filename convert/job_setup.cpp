@@ -1,9 +1,38 @@
 #include "convert/job_setup.h"
 
+#include <stdexcept>
+
 #include "convert/make_diff_text.h"
 #include "convert/speech_stage.h"
 
 namespace tavelio {
+namespace {
+
+// Passes every block on and notes whether the speech stage's error block
+// was among them: the stage tells of a sound not made only there.
+class SpeechErrorWatch : public MessageSink {
+ public:
+  explicit SpeechErrorWatch(MessageSink& pane) : pane_(pane) {}
+  void insert_top(std::string block) override {
+    if (block == speech_error_block()) failed_ = true;
+    pane_.insert_top(std::move(block));
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  MessageSink& pane_;
+  bool failed_ = false;
+};
+
+void speak(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
+  SpeechErrorWatch watch(job.sink);
+  make_sound(JobContext{job.files, job.state, watch, job.out, job.err, job.hooks, job.stop, job.on_lock_wait,
+                        job.before_reading},
+             hangul, progress);
+  if (watch.failed()) throw std::runtime_error("no sound was made");
+}
+
+}  // namespace
 
 JobContext make_job(const JobSetup& setup) {
   JobHooks hooks;
@@ -12,10 +41,12 @@ JobContext make_job(const JobSetup& setup) {
     hooks.speech = [speech = setup.speech, after = setup.after_documents, progress = setup.speech_progress](
                        const JobContext& job, const std::string& hangul) {
       if (after) after();
-      if (speech) make_sound(job, hangul, progress);
+      if (speech) speak(job, hangul, progress);
     };
   }
-  return JobContext{setup.files, setup.state, setup.sink, setup.out, setup.err, std::move(hooks), setup.stop, setup.on_lock_wait};
+  return JobContext{setup.files,    setup.state, setup.sink,         setup.out,
+                    setup.err,      std::move(hooks), setup.stop, setup.on_lock_wait,
+                    setup.before_reading};
 }
 
 }  // namespace tavelio

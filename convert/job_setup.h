@@ -20,6 +20,7 @@ struct JobSetup {
   bool speech = true;
   std::stop_token stop{};                  // see JobContext
   std::function<void()> on_lock_wait{};    // see JobContext
+  std::function<void()> before_reading{};  // see JobContext
   // Called once both documents are written, before the speech stage.
   std::function<void()> after_documents{};
   // Told which text part the speech stage is at; not owned, outlives the job.

@@ -5,6 +5,7 @@
 
 #include "convert/messages.h"
 #include "convert/sequence_comparison.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
 
@@ -25,13 +26,15 @@ AddedText added_text(std::string_view previous, std::string_view current) {
 }
 
 DiffStep make_diff_text(const WorkFiles& files, MessageSink& sink, DiagnosticLines& out) {
-  std::error_code ec;
-  if (!std::filesystem::exists(files.before_text_txt(), ec)) {
-    copy_file_atomic(files.replace_txt(), files.before_text_txt());
+  // A link or a special file in place of before_text.txt is no previous
+  // text: it is replaced by the whole text, as at the first conversion, and
+  // never followed or opened.
+  if (!is_own_regular_file(files.before_text_txt())) {
+    copy_work_file(files.replace_txt(), files.before_text_txt());
     return DiffStep::go_on;
   }
-  const auto current = read_utf8_text(files.replace_txt());
-  const auto previous = read_utf8_text(files.before_text_txt());
+  const auto current = read_work_utf8_text(files.replace_txt());
+  const auto previous = read_work_utf8_text(files.before_text_txt());
   if (!current || !previous) {
     sink.insert_top(not_utf8_error());
     return DiffStep::end_job;
@@ -47,8 +50,8 @@ DiffStep make_diff_text(const WorkFiles& files, MessageSink& sink, DiagnosticLin
     out.line(std::string_view(added.diagnostics).substr(0, added.diagnostics.size() - 1));
   }
   write_text_file(files.diff_text_txt(), added.text);
-  copy_file_atomic(files.replace_txt(), files.before_text_txt());
-  copy_file_atomic(files.diff_text_txt(), files.replace_txt());
+  copy_work_file(files.replace_txt(), files.before_text_txt());
+  copy_work_file(files.diff_text_txt(), files.replace_txt());
   return DiffStep::go_on;
 }
 

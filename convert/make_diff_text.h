@@ -29,16 +29,18 @@ AddedText added_text(std::string_view previous, std::string_view current);
 enum class DiffStep { go_on, end_job };
 
 // The change-only step on the working files, called after the extraction:
-//  - no before_text.txt yet: replace.txt is copied to it; go on with the
-//    whole text;
+//  - no before_text.txt yet (or a link or special file in its place, which
+//    is replaced, never followed): replace.txt is copied to it; go on with
+//    the whole text;
 //  - either text not UTF-8: the UTF-8 error block; end, nothing written;
 //  - equal texts (line endings aside): the no-change error block; end,
 //    nothing written;
 //  - otherwise the diagnostic lines go to `out`, the added text to
 //    diff_text.txt, replace.txt over before_text.txt and diff_text.txt over
 //    replace.txt; go on.
-// Every file is replaced atomically. Throws FileError when a file cannot be
-// read or written (the job reports it on standard error). Runs on the job's
+// Every file is replaced atomically, and read only when it is a regular
+// file itself, not a link. Throws FileError when a file cannot be read or
+// written (the job reports it on standard error). Runs on the job's
 // thread.
 DiffStep make_diff_text(const WorkFiles& files, MessageSink& sink, DiagnosticLines& out);
 

@@ -64,4 +64,21 @@ std::string too_large_error() {
 
 std::string no_change_error() { return error_block(kJobRule, {"テキストに変更がありません。"}); }
 
+std::string lock_wait_notice() { return "\n\u3000+他の変換が終わるまで待っています。\n\n"; }
+
+std::string lock_error() {
+  return error_block(kJobRule, {"tavelio.lockを使えないため、変換できません。", "プログラムと同じフォルダのtavelio.lockを",
+                                "削除してから、変換を実行してください。"});
+}
+
+std::string watch_lost_error() {
+  return error_block(kJobRule, {"監視していたフォルダが削除されたか、", "移動されたため、自動変換・自動再生を",
+                                "オフにしました。ファイルを選択し直してから", "もう一度オンにしてください。"});
+}
+
+std::string document_not_saved_error(std::string_view name) {
+  const std::string first = std::string(name) + "を保存できませんでした。";
+  return error_block(kJobRule, {first, "ほかのアプリで開いている場合は閉じてから、", "変換を実行してください。"});
+}
+
 }  // namespace tavelio

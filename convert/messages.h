@@ -35,6 +35,15 @@ std::string no_file_error();
 std::string not_utf8_error();
 // Change-only mode found the text as it was at the previous conversion.
 std::string no_change_error();
+// Another job on the same application directory runs; this one waits.
+std::string lock_wait_notice();
+// The job could not take the application directory's lock file.
+std::string lock_error();
+// A document of the save directory could not be written; `name` is its
+// path from the application directory ("save/hiragana.docx").
+std::string document_not_saved_error(std::string_view name);
+// Auto mode's watched folder went, and auto mode was switched off.
+std::string watch_lost_error();
 // The input's text is over kMaxInputTextBytes.
 std::string too_large_error();
 

@@ -29,11 +29,30 @@ bool DirectoryLock::try_lock(int fd, const std::filesystem::path& file) {
 
 int DirectoryLock::open_lock_file(const std::filesystem::path& file) {
   // Shared for reading and writing (the C runtime's default): only the
-  // range lock excludes.
+  // range lock excludes. Not shared for deleting, so the file cannot be
+  // removed or renamed while a holder has it open. A link in its place
+  // is refused, not followed.
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    throw FileError("cannot open " + utf8_from_path(file) + ": a link is in its place");
   const int fd = ::_wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
   if (fd < 0) throw FileError("cannot open " + utf8_from_path(file) + ": " + std::strerror(errno));
+  struct _stat64 st;
+  if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    ::_close(fd);
+    throw FileError("cannot use " + utf8_from_path(file) + ": not a regular file");
+  }
   return fd;
 }
+
+// The open lock file cannot be removed or replaced (see open_lock_file), so
+// there is no directory to lock as well and the file is always the one at
+// its path.
+int DirectoryLock::open_directory(const std::filesystem::path&) { return -1; }
+
+bool DirectoryLock::try_lock_directory(int) { return true; }
+
+bool DirectoryLock::still_at(int, const std::filesystem::path&) { return true; }
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ < 0) return;

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <malloc.h>  // malloc_usable_size, or _msize on Windows
 
 #include "platform/docx_default_template.h"
 #include "platform/path_text.h"
@@ -89,6 +91,51 @@ class StringWriter : public pugi::xml_writer {
   std::string& out_;
 };
 
+// The parser's memory, counted against a budget while a ParseBudget lives
+// on the calling thread (the parser then fails with status_out_of_memory
+// rather than take more); elsewhere plain malloc and free. Blocks are
+// counted by their usable size, so freeing one gives back what it took.
+thread_local std::size_t* t_parse_budget = nullptr;
+
+std::size_t usable_size(void* block) {
+#ifdef _WIN32
+  return _msize(block);
+#else
+  return malloc_usable_size(block);
+#endif
+}
+
+void* counted_allocate(std::size_t size) {
+  std::size_t* left = t_parse_budget;
+  if (left != nullptr && size > *left) return nullptr;
+  void* block = std::malloc(size);
+  if (block != nullptr && left != nullptr) *left -= std::min(*left, usable_size(block));
+  return block;
+}
+
+void counted_deallocate(void* block) {
+  if (block != nullptr && t_parse_budget != nullptr) *t_parse_budget += usable_size(block);
+  std::free(block);
+}
+
+// Installed before main(); both sides are malloc and free, so a block
+// taken before that is freed alike.
+const bool kCountedParser = [] {
+  pugi::set_memory_management_functions(counted_allocate, counted_deallocate);
+  return true;
+}();
+
+class ParseBudget {
+ public:
+  explicit ParseBudget(std::size_t bytes) : left_(bytes) { t_parse_budget = &left_; }
+  ParseBudget(const ParseBudget&) = delete;
+  ParseBudget& operator=(const ParseBudget&) = delete;
+  ~ParseBudget() { t_parse_budget = nullptr; }
+
+ private:
+  std::size_t left_;
+};
+
 }  // namespace
 
 DocxDocument::DocxDocument() : xml_(std::make_unique<pugi::xml_document>()) {}
@@ -118,6 +165,48 @@ DocxDocument DocxDocument::open(const fs::path& path) {
   doc.main_part_ = static_cast<std::size_t>(main - entries.begin());
   for (ZipEntry& e : entries) doc.parts_.push_back({std::move(e.name), std::move(e.bytes)});
   return doc;
+}
+
+std::optional<std::string> DocxDocument::read_text(const fs::path& path, std::size_t limit) {
+  const ZipLimits one_part{kMaxParts, kMaxPartBytes, kMaxPartBytes};
+  std::optional<std::string> main;
+  std::string main_name;
+  try {
+    std::vector<ZipEntry> rels;
+    if (auto bytes = read_zip_entry(path, "_rels/.rels", one_part)) rels.push_back({"_rels/.rels", std::move(*bytes)});
+    main_name = main_part_name(rels);
+    main = read_zip_entry(path, main_name, one_part);
+  } catch (const ZipError& e) {
+    throw DocxError(utf8_from_path(path) + " is not a readable Word document (" + e.what() + ")");
+  }
+  if (!main) throw DocxError(utf8_from_path(path) + " is not a Word document (no " + main_name + ")");
+
+  // What the parse may take: the budget less the part itself (parsed in
+  // place) and the text with room to grow.
+  const std::size_t held = main->size() + 2 * limit + (16u << 20);
+  if (held >= kMaxReadBytes) return std::nullopt;
+  DocxDocument doc;
+  pugi::xml_parse_result result;
+  {
+    const ParseBudget budget(kMaxReadBytes - held);
+    result = doc.xml_->load_buffer_inplace(main->data(), main->size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+  }
+  if (result.status == pugi::status_out_of_memory) return std::nullopt;
+  if (!result) throw DocxError(utf8_from_path(path) + ": damaged " + main_name + " (" + result.description() + ")");
+  doc.prefix_ = word_prefix(doc.xml_->document_element());
+  const pugi::xml_node body = doc.xml_->document_element().child(doc.qualified("body").c_str());
+  if (!body) throw DocxError(utf8_from_path(path) + ": " + main_name + " has no document body");
+
+  std::string text;
+  bool first = true;
+  const std::string p = doc.qualified("p");
+  for (pugi::xml_node paragraph : body.children(p.c_str())) {
+    if (!first) text += '\n';
+    first = false;
+    if (!doc.append_visible_text(paragraph, text, limit)) return std::nullopt;
+  }
+  if (text.size() > limit) return std::nullopt;
+  return text;
 }
 
 DocxDocument DocxDocument::create_default() {
@@ -150,6 +239,11 @@ std::string DocxDocument::paragraph_text(std::size_t index) const {
 
 std::string DocxDocument::visible_text(const pugi::xml_node& root) const {
   std::string text;
+  append_visible_text(root, text, std::string::npos);
+  return text;
+}
+
+bool DocxDocument::append_visible_text(const pugi::xml_node& root, std::string& text, std::size_t limit) const {
   // Walk the paragraph's subtree in document order without recursion, so a
   // deeply nested file costs heap, not stack.
   pugi::xml_node node = root.first_child();
@@ -161,6 +255,7 @@ std::string DocxDocument::visible_text(const pugi::xml_node& root) const {
       const std::string_view local = local_name(qualified_name);
       if (ours && local == "t") {
         text += node.child_value();
+        if (text.size() > limit) return false;
       } else if (ours && local == "tab") {
         text += '\t';
       } else if (ours && (local == "br" || local == "cr")) {
@@ -176,7 +271,7 @@ std::string DocxDocument::visible_text(const pugi::xml_node& root) const {
     while (node != root && !node.next_sibling()) node = node.parent();
     if (node != root) node = node.next_sibling();
   }
-  return text;
+  return text.size() <= limit;
 }
 
 std::vector<std::string> DocxDocument::paragraph_texts() const {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -62,6 +63,18 @@ class DocxDocument {
   // Writes the document to `path`, replacing it atomically.
   void save(const std::filesystem::path& path) const;
 
+  // The most memory that read_text() may take for one document: its main
+  // part, the parsed XML and the text together.
+  static constexpr std::size_t kMaxReadBytes = 512u << 20;
+
+  // The texts of the body paragraphs of the document at `path`, joined with
+  // one "\n" between neighbours: nothing when they would be longer than
+  // `limit` bytes, or when the parsed document would not fit in
+  // kMaxReadBytes (a tiny file can hold millions of empty paragraphs). Only
+  // the main part is unpacked, and the text is counted while it is put
+  // together. Throws as open(). `limit` at most 64 MiB.
+  static std::optional<std::string> read_text(const std::filesystem::path& path, std::size_t limit);
+
  private:
   struct Part {
     std::string name;
@@ -70,6 +83,8 @@ class DocxDocument {
   DocxDocument();
   std::vector<pugi::xml_node> body_paragraphs() const;
   std::string visible_text(const pugi::xml_node& paragraph) const;
+  // Appends the visible text to `out`; false once `out` is past `limit`.
+  bool append_visible_text(const pugi::xml_node& paragraph, std::string& out, std::size_t limit) const;
   std::string qualified(std::string_view local) const;
 
   std::vector<Part> parts_;  // every part of the package, in archive order

@@ -25,6 +25,10 @@
 // watched. A file written inside a brand-new directory before its watch is
 // in place is not reported (watched_directories() tells when it is).
 //
+// The watched directory itself removed or moved away ends the watch: the
+// handler hears of it once (on_watch_lost) and lost() turns true; nothing
+// more is delivered, even when a directory of that name comes back.
+//
 // Trouble while running never ends the watcher silently: an event queue
 // overflow (some events lost) and a directory that cannot be watched (the
 // system's limit of watches reached, no permission) are written to standard
@@ -57,6 +61,8 @@ class FileEventHandler {
  public:
   virtual ~FileEventHandler() = default;
   virtual void on_modified(const FileEvent& event) = 0;
+  // The watched directory was removed or moved away; the last call.
+  virtual void on_watch_lost() {}
 };
 
 class FileWatcher {
@@ -90,6 +96,9 @@ class FileWatcher {
 
   // The directories watched at this moment; any thread.
   std::vector<std::filesystem::path> watched_directories() const;
+
+  // Whether the watched directory itself went (see above); any thread.
+  bool lost() const;
 
  private:
   class Impl;

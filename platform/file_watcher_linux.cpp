@@ -27,6 +27,8 @@ namespace {
 // went before it was closed; they are never delivered.
 constexpr std::uint32_t kEvents =
     IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_EXCL_UNLINK;
+// The watched directory itself removed or moved away.
+constexpr std::uint32_t kRootEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 
 void warn(const std::string& text) { std::fprintf(stderr, "tavelio: file watcher: %s\n", text.c_str()); }
 
@@ -58,8 +60,8 @@ class FileWatcher::Impl {
   void schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
     if (handler_ != nullptr) throw std::logic_error("the file watcher has a schedule already");
     if (dir.empty()) throw FileWatchError("cannot watch an empty directory name");
-    if (inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | IN_ONLYDIR) < 0)
-      throw FileWatchError(why_not_watched(dir, errno));
+    root_wd_ = inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | kRootEvents | IN_ONLYDIR);
+    if (root_wd_ < 0) throw FileWatchError(why_not_watched(dir, errno));
     handler_ = &handler;
     root_ = dir;
     recursive_ = recursive;
@@ -113,7 +115,8 @@ class FileWatcher::Impl {
   }
 
   void add_watch(const fs::path& dir) {
-    const int wd = inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | IN_ONLYDIR | (dir == root_ ? 0 : IN_DONT_FOLLOW));
+    const int wd =
+        inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | IN_ONLYDIR | (dir == root_ ? kRootEvents : IN_DONT_FOLLOW));
     if (wd < 0) {
       if (errno != ENOENT) warn(why_not_watched(dir, errno));
       return;
@@ -179,6 +182,10 @@ class FileWatcher::Impl {
       warn("the event queue of " + root_.string() + " overflowed; some changes were missed");
       return;
     }
+    if (event.wd == root_wd_ && (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))) {
+      lose_root();
+      return;
+    }
     if (event.mask & IN_IGNORED) {  // the directory is gone or was unwatched
       std::lock_guard lock(mutex_);
       watches_.erase(event.wd);
@@ -197,6 +204,27 @@ class FileWatcher::Impl {
     if (event.mask & IN_MOVED_TO) deliver({path, is_directory});
   }
 
+  // The root went: nothing below it is watched any more (the directory may
+  // live on elsewhere after a move, but its paths would be wrong).
+  void lose_root() {
+    if (lost_.exchange(true)) return;
+    {
+      std::lock_guard lock(mutex_);
+      for (const auto& [wd, dir] : watches_) inotify_rm_watch(inotify_.get(), wd);
+      watches_.clear();
+    }
+    warn("the watched directory " + root_.string() + " is gone");
+    try {
+      handler_->on_watch_lost();
+    } catch (const std::exception& e) {
+      warn(std::string("the handler failed for the lost watch: ") + e.what());
+    }
+  }
+
+ public:
+  bool lost() const { return lost_; }
+
+ private:
   void deliver(const FileEvent& event) {
     try {
       handler_->on_modified(event);
@@ -214,6 +242,8 @@ class FileWatcher::Impl {
   bool recursive_ = false;
   bool started_ = false;
   std::atomic<bool> stopping_{false};
+  int root_wd_ = -1;
+  std::atomic<bool> lost_{false};
   mutable std::mutex mutex_;
   std::map<int, std::string> watches_;  // watch descriptor → directory
   std::set<std::string> written_;       // files written to and not yet closed; watcher thread only
@@ -230,5 +260,6 @@ void FileWatcher::start() { impl_->start(); }
 void FileWatcher::stop() { impl_->stop(); }
 void FileWatcher::join() { impl_->join(); }
 std::vector<fs::path> FileWatcher::watched_directories() const { return impl_->watched_directories(); }
+bool FileWatcher::lost() const { return impl_->lost(); }
 
 }  // namespace tavelio

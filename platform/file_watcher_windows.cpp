@@ -293,5 +293,8 @@ void FileWatcher::start() { impl_->start(); }
 void FileWatcher::stop() { impl_->stop(); }
 void FileWatcher::join() { impl_->join(); }
 std::vector<fs::path> FileWatcher::watched_directories() const { return impl_->watched_directories(); }
+// Not told on Windows yet: the watched directory's handle is shared for
+// deleting, and a removal ends in the watcher's own error handling.
+bool FileWatcher::lost() const { return false; }
 
 }  // namespace tavelio

@@ -17,10 +17,17 @@ bool is_regular_file_at(const std::filesystem::path& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-RegularFile::RegularFile(const std::filesystem::path& path) {
+bool is_own_regular_file(const std::filesystem::path& path) {
+  struct stat st;
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+RegularFile::RegularFile(const std::filesystem::path& path, LinkRule links) {
   // O_NONBLOCK: opening a FIFO returns at once instead of waiting for a
   // writer; it changes nothing for a regular file.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int no_follow = links == LinkRule::refuse ? O_NOFOLLOW : 0;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | no_follow);
+  if (fd_ < 0 && errno == ELOOP && no_follow) throw FileError("a link in place of " + utf8_from_path(path) + ", not read");
   if (fd_ < 0) throw FileError("cannot open " + utf8_from_path(path) + ": " + std::strerror(errno));
   struct stat st;
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {

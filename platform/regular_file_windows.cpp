@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +21,20 @@ bool is_regular_file_at(const std::filesystem::path& path) {
   return !path.empty() && ::_wstat64(path.c_str(), &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
 }
 
-RegularFile::RegularFile(const std::filesystem::path& path) {
+namespace {
+
+// A symbolic link or a junction carries a reparse point.
+bool is_link(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+}  // namespace
+
+bool is_own_regular_file(const std::filesystem::path& path) { return is_regular_file_at(path) && !is_link(path); }
+
+RegularFile::RegularFile(const std::filesystem::path& path, LinkRule links) {
+  if (links == LinkRule::refuse && is_link(path)) throw FileError("a link in place of " + utf8_from_path(path) + ", not read");
   // A C runtime descriptor, as on POSIX, so that read() and fdopen() work
   // on it alike; binary, since every byte counts.
   fd_ = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);

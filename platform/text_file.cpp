@@ -18,10 +18,7 @@ namespace {
   throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err));
 }
 
-}  // namespace
-
-std::optional<std::string> read_file_bytes_up_to(const fs::path& path, std::size_t limit) {
-  const RegularFile file(path);
+std::optional<std::string> read_up_to(const RegularFile& file, const fs::path& path, std::size_t limit) {
   if (file.size() > limit) return std::nullopt;
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(file.size()));
@@ -37,8 +34,22 @@ std::optional<std::string> read_file_bytes_up_to(const fs::path& path, std::size
   return bytes;
 }
 
-std::string read_file_bytes(const fs::path& path) {
-  return *read_file_bytes_up_to(path, std::numeric_limits<std::size_t>::max());
+constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+std::optional<std::string> read_file_bytes_up_to(const fs::path& path, std::size_t limit) {
+  return read_up_to(RegularFile(path), path, limit);
+}
+
+std::string read_file_bytes(const fs::path& path) { return *read_file_bytes_up_to(path, kNoLimit); }
+
+std::string read_work_file(const fs::path& path) { return *read_up_to(RegularFile(path, LinkRule::refuse), path, kNoLimit); }
+
+std::optional<std::string> read_work_utf8_text(const fs::path& path) {
+  const std::string bytes = read_work_file(path);
+  if (!is_valid_utf8(bytes)) return std::nullopt;
+  return normalize_line_breaks(bytes);
 }
 
 std::string normalize_line_breaks(std::string_view text) {
@@ -81,5 +92,9 @@ void write_text_file(const fs::path& path, std::string_view text) {
 void copy_file_atomic(const fs::path& from, const fs::path& to) {
   write_file_atomic(to, read_file_bytes(from));
 }
+
+void copy_work_file(const fs::path& from, const fs::path& to) { write_file_atomic(to, read_work_file(from)); }
+
+void empty_file(const fs::path& path) { write_file_atomic(path, {}); }
 
 }  // namespace tavelio

@@ -36,6 +36,14 @@ std::string read_file_bytes(const std::filesystem::path& path);
 // in case it grows). Throws as read_file_bytes.
 std::optional<std::string> read_file_bytes_up_to(const std::filesystem::path& path, std::size_t limit);
 
+// The program's own working files (replace.txt and the like beside the
+// program): read only when the path itself is a regular file. A link in its
+// place is never followed and a FIFO or device never opened in a way that
+// blocks: both throw FileError naming the path.
+std::string read_work_file(const std::filesystem::path& path);
+// read_work_file, then as read_utf8_text.
+std::optional<std::string> read_work_utf8_text(const std::filesystem::path& path);
+
 // Reads a UTF-8 text file. CR LF, LF and a lone CR each become one "\n".
 // Returns nothing when the bytes are not well-formed UTF-8. A byte-order mark
 // is kept as the character U+FEFF.
@@ -50,8 +58,9 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // "\n" written as the platform's line ending.
 void write_text_file(const std::filesystem::path& path, std::string_view text);
 
-// Creates `path` empty, or empties it. (An empty file has no half state, so
-// this needs no temporary file.)
+// Creates `path` empty, or replaces it with an empty file. Replaced, not
+// truncated in place: a link or a FIFO in its place is itself replaced,
+// never followed or blocked on.
 void empty_file(const std::filesystem::path& path);
 
 // Creates `path` as an empty file unless something already has that name.
@@ -61,5 +70,7 @@ bool create_file_if_absent(const std::filesystem::path& path);
 
 // Copies `from` over `to`, byte for byte, replacing `to` atomically.
 void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for a working file `from`, read as read_work_file reads it.
+void copy_work_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace tavelio

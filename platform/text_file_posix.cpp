@@ -77,12 +77,6 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
   temp.commit(path);
 }
 
-void empty_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) fail("cannot empty", path, errno);
-  ::close(fd);
-}
-
 bool create_file_if_absent(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {

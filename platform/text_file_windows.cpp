@@ -82,11 +82,6 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
   temp.commit(path);
 }
 
-void empty_file(const fs::path& path) {
-  const UniqueHandle file(create(path, CREATE_ALWAYS));
-  if (!file.valid()) fail("cannot empty", path);
-}
-
 bool create_file_if_absent(const fs::path& path) {
   const UniqueHandle file(create(path, CREATE_NEW));
   if (file.valid()) return true;

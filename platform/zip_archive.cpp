@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -89,6 +90,17 @@ std::vector<ZipEntry> read_zip(const fs::path& path, const ZipLimits& limits) {
     entries.push_back({std::move(name), std::move(bytes)});
   }
   return entries;
+}
+
+std::optional<std::string> read_zip_entry(const fs::path& path, const std::string& name, const ZipLimits& limits) {
+  Archive za = open_archive(path);
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  if (count < 0 || static_cast<std::size_t>(count) > limits.max_entries)
+    throw ZipError("too many entries in the archive");
+  const zip_int64_t index = zip_name_locate(za.get(), name.c_str(), ZIP_FL_ENC_GUESS);
+  if (index < 0) return std::nullopt;
+  return read_entry(za.get(), static_cast<zip_uint64_t>(index), name,
+                    std::min(limits.max_entry_bytes, limits.max_total_bytes));
 }
 
 std::string write_zip(const std::vector<ZipEntry>& entries) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ struct ZipLimits {
 // Throws ZipError when the file is not a zip archive, is damaged, or unpacks
 // past `limits`.
 std::vector<ZipEntry> read_zip(const std::filesystem::path& path, const ZipLimits& limits);
+
+// Reads only the file entry named `name`; nothing when the archive has no
+// such entry. Throws as read_zip, `limits` applying to that entry.
+std::optional<std::string> read_zip_entry(const std::filesystem::path& path, const std::string& name,
+                                          const ZipLimits& limits);
 
 // The bytes of a new deflate-compressed archive holding `entries` in order.
 std::string write_zip(const std::vector<ZipEntry>& entries);

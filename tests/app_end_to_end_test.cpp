@@ -13,6 +13,7 @@
 #include "app/tk_interp.h"
 #include "convert/messages.h"
 #include "convert/speech_stage.h"
+#include "platform/directory_lock.h"
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
@@ -74,6 +75,30 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   EXPECT_EQ(program.printed(), "initial file: \n押したキー：Z\ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{hiragana});
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
+}
+
+// Another program's job holds the directory: the window says that its job
+// waits, in the pane, and converts once the other has ended.
+TEST(EndToEnd, AJobThatWaitsForAnotherSaysSoInThePane) {
+  test::DistCopy app;
+  test::TtsServer server;
+  const fs::path input = app.dir() / "in.txt";
+  test::write_bytes(input, "かな");
+  auto held = DirectoryLock::acquire(app.dir());
+  ASSERT_TRUE(held);
+
+  RunningProgram program(app, server.env());
+  Remote window(program.pid());
+  window.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
+  window.send(".button3 invoke");
+  window.send(".button1 invoke");
+  ASSERT_TRUE(window.wait_for_top(lock_wait_notice()));
+  EXPECT_FALSE(fs::exists(app.dir() / "replace.txt"));
+  held.reset();
+  ASSERT_TRUE(window.wait_for_top(speech_notice()));
+  EXPECT_TRUE(window.pane().find(result_block(ResultKind::hiragana, "かな") + lock_wait_notice()) != std::string::npos);
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0);
 }
 
 // The result blocks, newest first, alternate Hangul and hiragana: two jobs

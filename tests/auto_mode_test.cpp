@@ -2,14 +2,19 @@
 // saves start a conversion, and which jobs play their sound at the end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "app/own_writes.h"
 #include "app/tavelio_app.h"
 #include "app/widget_names.h"
+#include "convert/messages.h"
+#include "platform/directory_lock.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/scoped_env.h"
@@ -114,6 +119,9 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
   } const cases[] = {
       {"several writes in one second",
        [&] {
+         // Held, so that the job reads the file after the last write: a
+         // job that read an earlier one would be followed by another.
+         auto held = DirectoryLock::acquire(dir.path());
          for (const char* text : {"かな", "かなか", "かなかな"}) write_bytes(input, text);
        },
        1},
@@ -229,6 +237,88 @@ TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 }
 
+// The issue case of a loop: the selected file is the user's hiragana.docx
+// beside the program, so each job's save/hiragana.docx bears its name in
+// the watched tree. A notice about a file exactly as a job wrote it starts
+// nothing.
+TEST_F(AutoModeTest, AJobsOwnWriteOfAFileBearingTheSelectedNameStartsNothing) {
+  const fs::path mine = dir / "hiragana.docx";
+  test::independent_write_docx(mine, {"ねこ"});
+  auto_mode_on(mine);
+  test::independent_write_docx(mine, {"いぬ"});  // the user's save
+  wait_jobs(1);
+  for (int i = 0; i < 30; ++i) {  // give a loop a few seconds to show
+    std::this_thread::sleep_for(100ms);
+    app->jobs().wait_idle();
+  }
+  EXPECT_EQ(jobs(), 1u);
+  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
+}
+
+// A save that comes after the job of an earlier one read the file, in the
+// same second or not, is converted too: the last save is what the
+// documents hold at the end.
+TEST_F(AutoModeTest, ASaveAfterTheJobReadTheFileIsConverted) {
+  restart_server(R"({"delay_ms": 300})");  // the job still runs at the second save
+  auto_mode_on(input);
+  const std::string pane_path = std::string(w::box) + " get 1.0 end-1c";
+  struct Round {
+    const char* first;
+    const char* second;
+    const char* second_hangul;
+  } const rounds[] = {{"ねこ", "いぬ", "이누"}, {"とり", "さかな", "사카나"}, {"うし", "うま", "우마"}};
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.second);
+    const std::size_t before = jobs();
+    write_bytes(input, r.first);
+    ASSERT_TRUE(reach_jobs(before + 1));  // that job has read the first save
+    write_bytes(input, r.second);
+    bool converted = false;
+    for (int i = 0; i < 6000 && !converted; ++i) {
+      tcl("update");
+      converted = tcl(pane_path).find(result_block(ResultKind::hangul, r.second_hangul)) != std::string::npos;
+      if (!converted) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(converted);
+    app->jobs().wait_idle();
+  }
+}
+
+// The watched folder removed or moved away: auto mode goes off, the box
+// unticked, and the pane says why; ticking it again watches the folder
+// made anew.
+TEST_F(AutoModeTest, TheWatchedFolderGoneUnticksTheBoxAndSaysWhy) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved away" : "removed");
+    auto_mode_on(input);
+    if (moved)
+      fs::rename(docs, dir / "moved");
+    else
+      fs::remove_all(docs);
+    bool unticked = false;
+    for (int i = 0; i < 6000 && !unticked; ++i) {
+      tcl("update");
+      unticked = tcl(std::string("set ") + w::check_dog_value) == "0";
+      if (!unticked) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(unticked);
+    EXPECT_FALSE(app->state().var_check.load());
+    EXPECT_EQ(app->auto_mode().observer(), nullptr);
+    EXPECT_TRUE(tcl(std::string(w::box) + " get 1.0 end-1c").starts_with(watch_lost_error()));
+
+    fs::remove_all(dir / "moved");
+    fs::create_directories(docs);
+    write_bytes(input, "かな");
+    const std::size_t before = jobs();
+    click(w::check_box1);
+    wait_watched(docs);
+    write_bytes(input, "ねこ");
+    EXPECT_TRUE(reach_jobs(before + 1));
+    app->jobs().wait_idle();
+    click(w::check_box1);  // off for the next round
+  }
+}
+
 TEST_F(AutoModeTest, AWatchThatCannotStartLeavesTheWindowUsable) {
   choose(input);
   fs::remove_all(docs);
@@ -250,46 +340,110 @@ TEST_F(AutoModeTest, ClosingTheWindowStopsTheWatcher) {
   EXPECT_EQ(app->auto_mode().observer(), nullptr);
 }
 
+// Whole seconds that the test sets.
+class TestClock : public SecondClock {
+ public:
+  explicit TestClock(std::int64_t now) : now_(now) {}
+  std::int64_t now() const override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  bool wait_past(std::int64_t second, std::stop_token stop) const override {
+    std::unique_lock lock(mutex_);
+    return changed_.wait(lock, stop, [&] { return now_ > second; });
+  }
+  void next_second() {
+    {
+      std::lock_guard lock(mutex_);
+      ++now_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable_any changed_;
+  std::int64_t now_;
+};
+
+// Polls `count` until it reaches `n`, a minute at most.
+bool reaches(const std::atomic<int>& count, int n) {
+  for (int i = 0; i < 6000 && count < n; ++i) std::this_thread::sleep_for(10ms);
+  return count >= n;
+}
+
 // The handler's own rules, on events made up here, so that the times are
 // the test's: pairs of (second, path), directories, other names.
 TEST(Dog, StartsAJobForEachNewSecondOfTheSelectedName) {
   SharedState state;
   state.target_file.set("in.txt");
   DiagnosticLines out(stdout);
+  TestClock clock(1'000'000'000);
   int requests = 0;
-  dog handler(state, out, [&] { ++requests; });
+  std::vector<std::string> paths;
+  dog handler(state, out, dog::Calls{[&](const std::string& path) { ++requests, paths.push_back(path); }, {}, {}}, clock);
   test::TempDir dir;  // a fresh path, unseen by the program-wide cache
   const std::string d = dir.path().string();
   struct Case {
     const char* name;
     FileEvent event;
     int requests;
-    bool new_second;
+    bool next_second;
   } const cases[] = {
-      {"the selected name", {d + "/in.txt", false}, 1, true},
+      {"the selected name", {d + "/in.txt", false}, 1, false},
       {"again in the same second", {d + "/in.txt", false}, 0, false},
-      {"a few ms later, in the next second", {d + "/in.txt", false}, 1, false},
+      {"in the next second", {d + "/in.txt", false}, 1, true},
       {"the same name in a subdirectory", {d + "/sub/in.txt", false}, 1, false},
       {"another name", {d + "/other.txt", false}, 0, false},
       {"a name differing in case only", {d + "/IN.txt", false}, 0, false},
       {"a directory of that name", {d + "/dir/in.txt", true}, 0, false},
   };
   for (const auto& c : cases) {
-    if (c.new_second) start_of_next_second(970ms);  // 30 ms before the next second
-    if (std::string(c.name).starts_with("a few ms")) std::this_thread::sleep_for(60ms);
+    if (c.next_second) clock.next_second();
     const int before = requests;
     handler.on_modified(c.event);
     EXPECT_EQ(requests - before, c.requests) << c.name;
   }
+  EXPECT_EQ(paths, (std::vector<std::string>{d + "/in.txt", d + "/in.txt", d + "/sub/in.txt"}));
   for (const char* name : {"/other.txt", "/dir/in.txt"}) {
     bool recorded = false;
     for (const auto& [pair, value] : dog::file_cache) recorded = recorded || pair.second == d + name;
     EXPECT_TRUE(recorded) << name << " is recorded although it starts nothing";
   }
   state.target_file.set("");  // after a cancelled dialog: nothing passes
-  start_of_next_second();
+  clock.next_second();
   handler.on_modified({d + "/in.txt", false});
   EXPECT_EQ(requests, 3);
+}
+
+// A save dropped as a repeat of its second may have come after the job of
+// the first read the file: once that second is over, the handler looks
+// again, once for all the drops of a second, and only for the selected name.
+TEST(Dog, ANoticeDroppedAsARepeatLooksAgainOnceItsSecondIsOver) {
+  SharedState state;
+  state.target_file.set("in.txt");
+  state.var_check = true;
+  DiagnosticLines out(stdout);
+  TestClock clock(2'000'000'000);
+  std::atomic<int> requests = 0, looks = 0;
+  dog handler(state, out, dog::Calls{[&](const std::string&) { ++requests; }, [&] { return ++looks > 0; }, {}}, clock);
+  test::TempDir dir;
+  const std::string in = dir.path().string() + "/in.txt";
+
+  for (int i = 0; i < 1000; ++i) handler.on_modified({in, false});
+  handler.on_modified({dir.path().string() + "/other.txt", false});
+  handler.on_modified({dir.path().string() + "/other.txt", false});
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(looks, 0) << "not while the second lasts";
+  clock.next_second();
+  EXPECT_TRUE(reaches(looks, 1));
+
+  // The next second: a request, a drop, a look of its own.
+  handler.on_modified({in, false});
+  handler.on_modified({in, false});
+  EXPECT_EQ(requests, 2);
+  clock.next_second();
+  EXPECT_TRUE(reaches(looks, 2));
 }
 
 TEST(OwnWrites, TellsAJobsWriteFromALaterSave) {

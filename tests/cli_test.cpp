@@ -189,6 +189,45 @@ TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
   EXPECT_NE(unplayed.err.find("tavelio: cannot start xdg-open for " + (app.dir() / "save" / "sound.mp3").string() + ": "),
             std::string::npos)
       << unplayed.err;
+
+  // The documents are written but the speech fails: its own exit status.
+  options.env["TAVELIO_NAVER_HOST"] = "127.0.0.1:1";  // nothing listens there
+  options.env["TAVELIO_SPEECH_CACHE"] = "off";
+  test::write_bytes(txt, "たべる");
+  const auto unspoken = run_process({app.program(), "convert", "--voice", "naver", txt.string()}, options);
+  EXPECT_EQ(unspoken.exit_code, 3) << unspoken.err;
+  EXPECT_EQ(unspoken.out, result_block(ResultKind::hiragana, "たべる") + result_block(ResultKind::hangul, "타베루") +
+                              generating_banner() + speech_error_block());
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"타베루"});
+}
+
+// A small Word document of millions of empty paragraphs: its text would be
+// over the limit, and its parsed XML would take gigabytes. The job ends
+// with the "too large" block within a bounded address space.
+TEST(CommandLine, AWordDocumentOfMillionsOfEmptyParagraphsIsRefusedInBoundedMemory) {
+  DistCopy app;
+  constexpr std::size_t kParagraphs = 17'000'000;  // the text: one line break fewer, just over 16 MiB
+  std::string body;
+  body.reserve(kParagraphs * 6);
+  for (std::size_t i = 0; i < kParagraphs; ++i) body += "<w:p/>";
+  const auto doc = app.dir() / "empty.docx";
+  test::write_bytes(doc, test::docx_with_body(body));
+  body = std::string();
+  EXPECT_LT(std::filesystem::file_size(doc), 1u << 20) << "a small file";
+
+  // 1.5 GB of address space for the whole program: far below what the
+  // parsed XML alone would need (about 64 bytes per element). The
+  // sanitizers' shadow memory needs an unbounded address space.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::string limit = "";
+#else
+  const std::string limit = "ulimit -v 1500000; ";
+#endif
+  const auto r = run_process({"/bin/sh", "-c", limit + "exec \"$0\" convert --voice none \"$1\"", app.program(),
+                              doc.string()});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.out, too_large_error()) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt"));
 }
 
 TEST(CommandLine, ExitStatusesAndHelp) {

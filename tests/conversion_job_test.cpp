@@ -4,8 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <future>
+#include <stdexcept>
 
 #include "convert/job_setup.h"
 #include "convert/messages.h"
@@ -190,22 +196,91 @@ TEST_F(ConversionJobTest, ChoosingTheJobsOwnHiraganaDocxReplacesIt) {
   EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"니혼\u3000고"});
 }
 
-TEST_F(ConversionJobTest, AnOutputThatCannotBeReplacedEndsTheJobAfterTheBlocksBeforeIt) {
+// An output document that cannot be replaced ends the job with a block
+// that names it, after the blocks before it, and a diagnostic.
+TEST_F(ConversionJobTest, AnOutputThatCannotBeReplacedEndsTheJobWithABlockThatNamesIt) {
   bool spoke = false;
   hooks.speech = [&](const JobContext&, const std::string&) { spoke = true; };
   const fs::path in = input("in.txt", "かな");
 
   fs::create_directory(files.hiragana_docx());  // stands in for a file another program holds
   EXPECT_EQ(run(in.string()), JobEnd::early);
-  EXPECT_EQ(pane.blocks.size(), 1u);
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{result_block(ResultKind::hiragana, "かな"),
+                                                   document_not_saved_error("save/hiragana.docx")}));
   fs::remove(files.hiragana_docx());
 
   pane.blocks.clear();
   fs::create_directory(files.hangul_docx());
   EXPECT_EQ(run(in.string()), JobEnd::early);
-  EXPECT_EQ(pane.blocks.size(), 2u);
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{result_block(ResultKind::hiragana, "かな"),
+                                                   result_block(ResultKind::hangul, "카나"),
+                                                   document_not_saved_error("save/hangul.docx")}));
   EXPECT_FALSE(spoke);
   EXPECT_NE(err_capture.text().find("hangul.docx"), std::string::npos) << err_capture.text();
+  EXPECT_EQ(document_not_saved_error("save/hangul.docx"),
+            "\n\u3000※エラー\n\u3000---------------------------------------\n"
+            "\u3000save/hangul.docxを保存できませんでした。\n\u3000ほかのアプリで開いている場合は閉じてから、\n"
+            "\u3000変換を実行してください。\n\u3000---------------------------------------\n\n");
+}
+
+// A speech stage that made no sound ends the job apart from a normal end.
+TEST_F(ConversionJobTest, ASpeechStageThatFailsEndsTheJobAsSuch) {
+  hooks.speech = [&](const JobContext&, const std::string&) { throw std::runtime_error("no sound"); };
+  EXPECT_EQ(run(input("in.txt", "かな").string()), JobEnd::speech_failed);
+  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"카나"});
+}
+
+// A link or a FIFO in place of the lock file: the job does not start, and
+// the pane says why.
+TEST_F(ConversionJobTest, ALockFileThatCannotBeUsedIsToldInThePane) {
+  fs::create_symlink(dir / "elsewhere", dir / "tavelio.lock");
+  EXPECT_EQ(run(input("in.txt", "かな").string()), JobEnd::early);
+  EXPECT_EQ(pane.blocks, std::vector<std::string>{lock_error()});
+  EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+  EXPECT_FALSE(fs::exists(files.replace_txt()));
+}
+
+// The job's working files beside the program are replaced, never written
+// or read through a link in their place, and a FIFO there never blocks the
+// job (which would hold the lock for ever).
+TEST_F(ConversionJobTest, WorkingFilesInPlaceOfLinksOrFifosAreReplacedNotFollowed) {
+  const JobContext job = make_job({files, state, pane, out, err, false});
+  const fs::path in = input("in.txt", "かな");
+  state.iniFile.set(in.string());
+  const fs::path outside = dir / "outside.txt";
+  const std::function<fs::path(const WorkFiles&)> work_files[] = {
+      &WorkFiles::replace_txt, &WorkFiles::replace2_txt, &WorkFiles::before_text_txt, &WorkFiles::diff_text_txt};
+  for (const auto& name_of : work_files) {
+    const fs::path work = name_of(files);
+    for (const bool fifo : {false, true}) {
+      SCOPED_TRACE(work.filename().string() + (fifo ? " as a FIFO" : " as a link"));
+      for (const auto& other : work_files) fs::remove(other(files));
+      write_bytes(outside, "14 bytes here.");
+      // Change-only mode on, with an earlier text, so that every working file is read or written.
+      state.checkON_2 = true;
+      write_bytes(files.before_text_txt(), "か");
+      if (work == files.before_text_txt()) fs::remove(work);
+      if (fifo)
+        ASSERT_EQ(::mkfifo(work.c_str(), 0644), 0);
+      else
+        fs::create_symlink(outside, work);
+
+      auto ended = std::async(std::launch::async, [&] { return thred_replace2hangul(job); });
+      if (ended.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Let the blocked job go (a writer waits for a reader), then fail.
+        const int unblock = ::open(work.c_str(), O_RDONLY | O_NONBLOCK);
+        ended.wait();
+        ::close(unblock);
+        FAIL() << "the job blocked on a FIFO";
+      }
+      EXPECT_EQ(ended.get(), JobEnd::normal);
+      EXPECT_EQ(read_bytes(outside), "14 bytes here.");
+      EXPECT_EQ(fs::symlink_status(files.replace_txt()).type(), fs::file_type::regular);
+      EXPECT_EQ(fs::symlink_status(files.replace2_txt()).type(), fs::file_type::regular);
+      EXPECT_EQ(fs::symlink_status(files.before_text_txt()).type(), fs::file_type::regular);
+      EXPECT_EQ(read_bytes(files.before_text_txt()), "かな");
+    }
+  }
 }
 
 TEST_F(ConversionJobTest, ChangeOnlyHookRunsOnlyInChangeOnlyModeAndMayEndTheJob) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/zip_archive.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -197,6 +199,28 @@ TEST(DocxDocument, EntitiesAreNeverResolvedAndDepthCostsNoStack) {
   EXPECT_EQ(texts[0].find("SECRET"), std::string::npos);
   EXPECT_EQ(texts[0].find("aaaaaaaaaa"), std::string::npos);
   EXPECT_EQ(texts[1], "deep");
+}
+
+// The job's reading: the joined text, counted as it is put together.
+TEST(DocxDocument, ReadTextJoinsTheParagraphsAndStopsPastTheLimit) {
+  test::TempDir dir;
+  const auto doc = dir / "in.docx";
+  test::write_bytes(doc, test::docx_with_body("<w:p><w:r><w:t>ab</w:t></w:r></w:p><w:p/>"
+                                              "<w:p><w:r><w:t>cd</w:t><w:tab/><w:t>e</w:t></w:r></w:p>"));
+  EXPECT_EQ(DocxDocument::read_text(doc, 100), std::optional<std::string>("ab\n\ncd\te"));
+  EXPECT_EQ(DocxDocument::read_text(doc, 8), std::optional<std::string>("ab\n\ncd\te")) << "exactly at the limit";
+  EXPECT_EQ(DocxDocument::read_text(doc, 7), std::nullopt);
+  EXPECT_EQ(DocxDocument::read_text(doc, 3), std::nullopt) << "stops inside the paragraphs";
+
+  // Empty paragraphs count their line breaks.
+  std::string empty;
+  for (int i = 0; i < 1000; ++i) empty += "<w:p/>";
+  test::write_bytes(doc, test::docx_with_body(empty));
+  EXPECT_EQ(DocxDocument::read_text(doc, 999), std::optional<std::string>(std::string(999, '\n')));
+  EXPECT_EQ(DocxDocument::read_text(doc, 998), std::nullopt);
+
+  test::write_bytes(doc, "not a zip");
+  EXPECT_THROW(DocxDocument::read_text(doc, 100), DocxError);
 }
 
 }  // namespace
