@@ -27,6 +27,13 @@ AddedText added_text(std::string_view previous, std::string_view current) {
 DiffStep make_diff_text(const WorkFiles& files, MessageSink& sink, DiagnosticLines& out) {
   std::error_code ec;
   if (!std::filesystem::exists(files.before_text_txt(), ec)) {
+    // A text that is not UTF-8 ends the job anyway; kept as the text to
+    // compare with, it would end every later run the same way, even once
+    // the file is saved as UTF-8, until a file is chosen again.
+    if (!is_valid_utf8(read_file_bytes(files.replace_txt()))) {
+      sink.insert_top(not_utf8_error());
+      return DiffStep::end_job;
+    }
     copy_file_atomic(files.replace_txt(), files.before_text_txt());
     return DiffStep::go_on;
   }
