@@ -134,10 +134,12 @@ WorkFiles application_files() {
   return files;
 }
 
-// The message pane, printed: each block as it would read in the pane.
+// The message pane, printed: each block as it would read in the pane, but
+// a result text whole, since a terminal or a file has no layout to stall.
 class PrintedPane : public MessageSink {
  public:
   void insert_top(std::string block) override { write_stdout(block); }
+  bool cuts_long_results() const override { return false; }
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "convert/conversion_job.h"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -17,6 +18,11 @@
 namespace tavelio {
 namespace fs = std::filesystem;
 namespace {
+
+// A result block as `sink` shows it: cut in the pane, whole when printed.
+std::string result_for(MessageSink& sink, ResultKind kind, std::string_view text) {
+  return result_block(kind, text, sink.cuts_long_results() ? kResultTextLimit : SIZE_MAX);
+}
 
 // Step 2: the extracted text, or nothing when it is over the size limit.
 // It is not written to replace.txt yet (see convert_file).
@@ -61,7 +67,7 @@ std::string write_documents(const JobContext& job, const std::string& hiragana) 
     hangul = hira2hangul(doc.paragraph_text(i));
     doc.set_paragraph_text(i, hangul);
     job.out.line(hangul);
-    job.sink.insert_top(result_block(ResultKind::hangul, hangul));
+    job.sink.insert_top(result_for(job.sink, ResultKind::hangul, hangul));
   }
   save_document(job, doc, job.files.hangul_docx());
   return hangul;
@@ -93,7 +99,7 @@ std::optional<std::string> convert_file(const JobContext& job, const std::string
   const std::string hiragana = hiragana_reading(*text, &job.files);
   text.reset();  // the documents need the memory more
   job.out.line(hiragana);
-  job.sink.insert_top(result_block(ResultKind::hiragana, hiragana));
+  job.sink.insert_top(result_for(job.sink, ResultKind::hiragana, hiragana));
   return write_documents(job, hiragana);
 }
 

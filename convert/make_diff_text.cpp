@@ -30,6 +30,13 @@ DiffStep make_diff_text(const WorkFiles& files, MessageSink& sink, DiagnosticLin
   // text: it is replaced by the whole text, as at the first conversion, and
   // never followed or opened.
   if (!is_own_regular_file(files.before_text_txt())) {
+    // A text that is not UTF-8 ends the job anyway; kept as the text to
+    // compare with, it would end every later run the same way, even once
+    // the file is saved as UTF-8, until a file is chosen again.
+    if (!read_work_utf8_text(files.replace_txt())) {
+      sink.insert_top(not_utf8_error());
+      return DiffStep::end_job;
+    }
     copy_work_file(files.replace_txt(), files.before_text_txt());
     return DiffStep::go_on;
   }

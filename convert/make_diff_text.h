@@ -31,7 +31,8 @@ enum class DiffStep { go_on, end_job };
 // The change-only step on the working files, called after the extraction:
 //  - no before_text.txt yet (or a link or special file in its place, which
 //    is replaced, never followed): replace.txt is copied to it; go on with
-//    the whole text;
+//    the whole text (when replace.txt is not UTF-8: the UTF-8 error block;
+//    end, nothing written, so the next run starts afresh as well);
 //  - either text not UTF-8: the UTF-8 error block; end, nothing written;
 //  - equal texts (line endings aside): the no-change error block; end,
 //    nothing written;

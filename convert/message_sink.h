@@ -14,6 +14,10 @@ class MessageSink {
   // piece, so it reads top to bottom as given. May be called from any
   // thread; inserts appear in the order issued.
   virtual void insert_top(std::string block) = 0;
+  // Whether result blocks show a long result text cut (the pane, whose
+  // layout cannot take a folded line of hundreds of thousands of
+  // characters) or whole (a printed pane).
+  virtual bool cuts_long_results() const { return true; }
 };
 
 }  // namespace tavelio

@@ -33,7 +33,7 @@ std::string error_block(int rule_length, std::initializer_list<std::string_view>
   return block;
 }
 
-std::string result_block(ResultKind kind, std::string_view text) {
+std::string result_block(ResultKind kind, std::string_view text, std::size_t limit) {
   const bool hiragana = kind == ResultKind::hiragana;
   std::string block = "\n";
   block += rule(20);
@@ -42,7 +42,7 @@ std::string result_block(ResultKind kind, std::string_view text) {
   block += '\n';
   block += rule(20);
   block += '\n';
-  const std::string_view shown = first_code_points(text, kResultTextLimit);
+  const std::string_view shown = first_code_points(text, limit);
   block += shown;
   if (shown.size() < text.size()) {
     block += "\n";

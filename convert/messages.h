@@ -25,10 +25,10 @@ enum class ResultKind { hiragana, hangul };
 inline constexpr std::size_t kResultTextLimit = 10000;
 
 // Result block: empty line, rule, title, rule, empty line, the text, then
-// three line breaks (hiragana) or two (Hangul). A text longer than
-// kResultTextLimit characters is cut there and followed by a line that
-// names the document holding the whole text.
-std::string result_block(ResultKind kind, std::string_view text);
+// three line breaks (hiragana) or two (Hangul). A text longer than `limit`
+// characters is cut there and followed by a line that names the document
+// holding the whole text.
+std::string result_block(ResultKind kind, std::string_view text, std::size_t limit = kResultTextLimit);
 
 // The error blocks of the conversion job.
 std::string no_file_error();

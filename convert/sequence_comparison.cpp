@@ -1,7 +1,10 @@
 #include "convert/sequence_comparison.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 
+#include "convert/long_runs.h"
 #include "convert/suffix_automaton.h"
 
 namespace tavelio {
@@ -47,6 +50,13 @@ CommonRun scan_with_automaton(std::u32string_view old_text, std::u32string_view 
   std::size_t length = 0;
   for (std::size_t i = 0; i < walked.size(); ++i) {
     SuffixAutomaton::State to;
+    // A character the other side lacks ends every stretch at once, without
+    // following the suffix links down one by one.
+    if (automaton.next(SuffixAutomaton::kRoot, walked[i]) == SuffixAutomaton::kNone) {
+      state = SuffixAutomaton::kRoot;
+      length = 0;
+      continue;
+    }
     while ((to = automaton.next(state, walked[i])) == SuffixAutomaton::kNone && state != SuffixAutomaton::kRoot) {
       state = automaton.link(state);
       length = automaton.length(state);
@@ -67,12 +77,25 @@ CommonRun scan_with_automaton(std::u32string_view old_text, std::u32string_view 
   return best.run;
 }
 
-// A stretch still to compare: old [old_begin, old_end), new [new_begin, new_end).
+// A stretch still to compare: old [old_begin, old_end), new [new_begin,
+// new_end), and the long runs that reach into it by at least the long
+// length: order[cand_begin, cand_end) of common_runs.
 struct Stretch {
   std::size_t old_begin, old_end, new_begin, new_end;
+  std::size_t cand_begin = 0, cand_end = 0;
   std::size_t old_size() const { return old_end - old_begin; }
   std::size_t new_size() const { return new_end - new_begin; }
 };
+
+// The part of run `r` that lies inside stretch `s` (length 0 when none).
+CommonRun clip(const CommonRun& r, const Stretch& s) {
+  if (r.old_pos >= s.old_end || r.new_pos >= s.new_end) return {};
+  const std::size_t from = std::max(s.old_begin > r.old_pos ? s.old_begin - r.old_pos : 0,
+                                    s.new_begin > r.new_pos ? s.new_begin - r.new_pos : 0);
+  const std::size_t to = std::min({r.length, s.old_end - r.old_pos, s.new_end - r.new_pos});
+  if (from >= to) return {};
+  return {r.old_pos + from, r.new_pos + from, to - from};
+}
 
 // Pairs the common prefix and suffix of a stretch; returns what lies between.
 Stretch pair_ends(std::u32string_view old_text, std::u32string_view new_text, Stretch s, std::vector<CommonRun>& runs) {
@@ -101,31 +124,66 @@ CommonRun longest_common_run(std::u32string_view old_text, std::u32string_view n
 
 std::vector<CommonRun> common_runs(std::u32string_view old_text, std::u32string_view new_text, const ComparisonLimits& limits) {
   std::vector<CommonRun> runs;
-  Stretch whole{0, old_text.size(), 0, new_text.size()};
   const std::size_t total = old_text.size() + new_text.size();
-  const bool exact = total <= limits.exact_up_to;
-  if (!exact) whole = pair_ends(old_text, new_text, whole, runs);
   const std::size_t budget = limits.work_per_character * total;
+  // Short texts follow the rule whatever it costs.
+  const bool bounded = total > limits.exact_up_to;
   std::size_t work = 0;
 
-  std::vector<Stretch> pending{whole};
+  // Every long maximal run, or none at all when finding them would not pay;
+  // each stretch below holds those that still reach into it as long runs.
+  const std::vector<CommonRun> long_runs =
+      long_maximal_runs(old_text, new_text, limits, budget / 4).value_or(std::vector<CommonRun>{});
+  const std::size_t long_length = long_run_length(limits);
+  std::vector<std::uint32_t> order(long_runs.size());
+  std::iota(order.begin(), order.end(), 0u);
+
+  std::vector<Stretch> pending{{0, old_text.size(), 0, new_text.size(), 0, order.size()}};
   while (!pending.empty()) {
     const Stretch s = pending.back();
     pending.pop_back();
     if (s.old_size() == 0 || s.new_size() == 0) continue;
-    if (!exact && work > budget) {
+    if (bounded && work > budget) {
       pair_ends(old_text, new_text, s, runs);
       continue;
     }
-    const std::size_t cells = s.old_size() * s.new_size();
-    work += cells <= limits.direct_scan_cells ? cells : s.old_size() + s.new_size();
-    const CommonRun found = longest_common_run(old_text.substr(s.old_begin, s.old_size()),
-                                               new_text.substr(s.new_begin, s.new_size()), limits);
-    if (found.length == 0) continue;
-    const CommonRun run{s.old_begin + found.old_pos, s.new_begin + found.new_pos, found.length};
+    CommonRun run;
+    if (s.cand_begin < s.cand_end) {
+      // A long run reaches into the stretch, so its longest run is long, and
+      // every long run of the stretch is part of one of these.
+      BestRun best;
+      for (std::size_t c = s.cand_begin; c < s.cand_end; ++c) {
+        const CommonRun part = clip(long_runs[order[c]], s);
+        best.offer(part.old_pos, part.new_pos, part.length);
+      }
+      work += s.cand_end - s.cand_begin;
+      run = best.run;
+    } else {
+      // Every run of the stretch is short (or the long ones are unknown).
+      const std::size_t cells = s.old_size() * s.new_size();
+      work += cells <= limits.direct_scan_cells ? cells : s.old_size() + s.new_size();
+      const CommonRun found = longest_common_run(old_text.substr(s.old_begin, s.old_size()),
+                                                 new_text.substr(s.new_begin, s.new_size()), limits);
+      if (found.length == 0) continue;
+      run = {s.old_begin + found.old_pos, s.new_begin + found.new_pos, found.length};
+    }
     runs.push_back(run);
-    pending.push_back({s.old_begin, run.old_pos, s.new_begin, run.new_pos});
-    pending.push_back({run.old_pos + run.length, s.old_end, run.new_pos + run.length, s.new_end});
+    Stretch left{s.old_begin, run.old_pos, s.new_begin, run.new_pos};
+    Stretch right{run.old_pos + run.length, s.old_end, run.new_pos + run.length, s.new_end};
+    // A long run reaches into one side at most: reaching into both, it would
+    // cross the paired run and be longer than it.
+    const auto first = order.begin() + static_cast<std::ptrdiff_t>(s.cand_begin);
+    const auto last = order.begin() + static_cast<std::ptrdiff_t>(s.cand_end);
+    const auto reaches = [&](const Stretch& side) {
+      return [&](std::uint32_t r) { return clip(long_runs[r], side).length >= long_length; };
+    };
+    const auto left_end = std::partition(first, last, reaches(left));
+    const auto right_end = std::partition(left_end, last, reaches(right));
+    left.cand_begin = s.cand_begin;
+    left.cand_end = right.cand_begin = static_cast<std::size_t>(left_end - order.begin());
+    right.cand_end = static_cast<std::size_t>(right_end - order.begin());
+    pending.push_back(left);
+    pending.push_back(right);
   }
   std::sort(runs.begin(), runs.end(), [](const CommonRun& x, const CommonRun& y) { return x.old_pos < y.old_pos; });
   return runs;

@@ -7,21 +7,27 @@
 // separately, left and right of that run. Characters of the new text left
 // without a partner are the added ones.
 //
-// Texts whose lengths add up to at most ComparisonLimits::exact_up_to code
-// points follow that rule exactly. Longer texts take two shortcuts, which
-// keep the rule's result for an insertion, a deletion or a few scattered
-// edits but may pair differently where equal runs tie:
-//   1. their common prefix and suffix are paired first;
-//   2. once the run search has done work_per_character times their length
-//      in character steps (an input built to make it quadratic, such as
-//      "aaaa..." against "abab..."), each stretch still open is settled by
-//      pairing its common prefix and suffix alone; the rest of its new
-//      characters count as added, so nothing added is ever missed.
+// The result follows that rule at every length. Two ways of finding a
+// stretch's longest run make it fast without changing what is found:
+//   - Long runs (at least anchor_length + anchor_step - 1 characters) come
+//     from one pass over both texts: every such run holds one of the old
+//     text's anchors (anchor_length characters starting at a multiple of
+//     anchor_step), so looking each position of the new text up among them
+//     finds every long maximal run. A stretch's longest run, when it is
+//     long, is one of those runs cut to the stretch, so the stretches of an
+//     ordinary edit never need a search of their own.
+//   - A stretch without a long run is searched with a suffix automaton
+//     (linear in the shorter side) or, when both sides are short, by a
+//     direct scan.
+// The one departure, for texts longer than exact_up_to together: once the
+// searches have done work_per_character times their length in character steps
+// (texts whose common runs are all short and split off one at a time, such
+// as "aaaa..." against "abab..."), each stretch still open is settled by
+// pairing its common prefix and suffix alone; the rest of its new
+// characters count as added, so nothing added is ever missed.
 //
-// Runs are found with a suffix automaton (linear in the shorter side), or
-// by a direct scan when both sides of a stretch are short. The stretches
-// wait on an explicit stack, so no input can exhaust the call stack.
-// Pure functions; any thread.
+// The stretches wait on an explicit stack, so no input can exhaust the call
+// stack. Pure functions; any thread.
 #pragma once
 
 #include <cstddef>
@@ -41,13 +47,24 @@ struct CommonRun {
 };
 
 struct ComparisonLimits {
-  // Up to this many code points in both texts together, the rule holds exactly.
-  std::size_t exact_up_to = 10000;
   // A stretch whose sides multiply to at most this many is searched by
   // comparing every pair of positions instead of building an automaton.
   std::size_t direct_scan_cells = 1 << 14;
-  // Longer texts: character steps of the run search per code point.
+  // The anchors that find long runs: anchor_length characters at every
+  // anchor_step-th position of the old text. Runs of at least
+  // anchor_length + anchor_step - 1 characters count as long.
+  std::size_t anchor_length = 32;
+  std::size_t anchor_step = 32;
+  // An anchor text found at more places than this (a text repeating
+  // itself) makes the pass too slow to pay; the stretches are then all
+  // searched on their own, which keeps the result.
+  std::size_t anchor_repeats = 32;
+  // Character steps of the searches per code point of both texts, before
+  // the open stretches are settled by their common prefix and suffix.
   std::size_t work_per_character = 64;
+  // Up to this many code points in both texts together, that limit does
+  // not apply: the rule holds whatever it costs.
+  std::size_t exact_up_to = 10000;
 };
 
 // The longest run common to both texts under the tie rule; length 0 when

@@ -31,7 +31,12 @@ SuffixAutomaton::SuffixAutomaton(std::u32string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) extend(text[i], static_cast<std::uint32_t>(i));
 }
 
-std::uint32_t SuffixAutomaton::find_edge(std::uint64_t key) const {
+std::uint32_t SuffixAutomaton::find_edge(State from, char32_t c) const {
+  const StateRecord& state = states_[from];
+  if (state.own_edge == kNoEdge) return kNoEdge;
+  if (state.own_char == c) return state.own_edge;
+  if (state.first_edge == state.own_edge) return kNoEdge;  // it is the only one (the list is newest first)
+  const std::uint64_t key = edge_key(from, c);
   const std::size_t mask = table_.size() - 1;
   for (std::size_t slot = slot_of(key, mask, shift_);; slot = (slot + 1) & mask) {
     const std::uint32_t entry = table_[slot];
@@ -41,7 +46,7 @@ std::uint32_t SuffixAutomaton::find_edge(std::uint64_t key) const {
 }
 
 SuffixAutomaton::State SuffixAutomaton::next(State from, char32_t c) const {
-  const std::uint32_t e = find_edge(edge_key(from, c));
+  const std::uint32_t e = find_edge(from, c);
   return e == kNoEdge ? kNone : edges_[e].to;
 }
 
@@ -50,6 +55,7 @@ void SuffixAutomaton::grow_table() {
   const std::size_t mask = bigger.size() - 1;
   const int shift = shift_for(bigger.size());
   for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    if (states_[edges_[e].key >> 21].own_edge == e) continue;  // not in the table
     std::size_t slot = slot_of(edges_[e].key, mask, shift);
     while (bigger[slot] != 0) slot = (slot + 1) & mask;
     bigger[slot] = e + 1;
@@ -59,10 +65,17 @@ void SuffixAutomaton::grow_table() {
 }
 
 void SuffixAutomaton::add_edge(State from, char32_t c, State to) {
-  if ((edges_.size() + 1) * 2 > table_.size()) grow_table();  // load stays at most one half
+  const bool own = states_[from].own_edge == kNoEdge;
+  if (!own && (table_edges_ + 1) * 2 > table_.size()) grow_table();  // load stays at most one half
   const auto index = static_cast<std::uint32_t>(edges_.size());
   edges_.push_back({edge_key(from, c), to, states_[from].first_edge});
   states_[from].first_edge = index;
+  if (own) {
+    states_[from].own_char = c;
+    states_[from].own_edge = index;
+    return;
+  }
+  ++table_edges_;
   const std::size_t mask = table_.size() - 1;
   std::size_t slot = slot_of(edges_.back().key, mask, shift_);
   while (table_[slot] != 0) slot = (slot + 1) & mask;
@@ -70,7 +83,7 @@ void SuffixAutomaton::add_edge(State from, char32_t c, State to) {
 }
 
 SuffixAutomaton::State SuffixAutomaton::add_state(std::uint32_t length, State link, std::uint32_t first_end) {
-  states_.push_back({length, link, first_end, kNoEdge});
+  states_.push_back({length, link, first_end, kNoEdge, 0, kNoEdge});
   return static_cast<State>(states_.size() - 1);
 }
 
@@ -80,7 +93,7 @@ void SuffixAutomaton::extend(char32_t c, std::uint32_t position) {
   State p = last_;
   last_ = cur;
   std::uint32_t e = kNoEdge;
-  while (p != kNone && (e = find_edge(edge_key(p, c))) == kNoEdge) {
+  while (p != kNone && (e = find_edge(p, c)) == kNoEdge) {
     add_edge(p, c, cur);
     p = states_[p].link;
   }
@@ -95,7 +108,7 @@ void SuffixAutomaton::extend(char32_t c, std::uint32_t position) {
   for (std::uint32_t qe = states_[q].first_edge; qe != kNoEdge; qe = edges_[qe].next_edge)
     add_edge(clone, static_cast<char32_t>(edges_[qe].key & 0x1FFFFF), edges_[qe].to);
   for (; p != kNone; p = states_[p].link) {
-    const std::uint32_t pe = find_edge(edge_key(p, c));
+    const std::uint32_t pe = find_edge(p, c);
     if (pe == kNoEdge || edges_[pe].to != q) break;
     edges_[pe].to = clone;
   }

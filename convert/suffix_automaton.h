@@ -43,6 +43,11 @@ class SuffixAutomaton {
     State link;
     std::uint32_t first_end;
     std::uint32_t first_edge;  // index into edges_, or kNoEdge
+    // The state's first transition is kept here and not in the hash table:
+    // most states have one, and a text repeating itself walks long chains
+    // of them, which then read memory in order instead of at random.
+    char32_t own_char;
+    std::uint32_t own_edge;  // index into edges_, or kNoEdge
   };
   // One transition; the edges of a state form a list through `next_edge`,
   // which cloning a state walks. Lookups go through the hash table instead.
@@ -54,7 +59,7 @@ class SuffixAutomaton {
   static constexpr std::uint32_t kNoEdge = UINT32_MAX;
 
   static std::uint64_t edge_key(State from, char32_t c) { return (std::uint64_t{from} << 21) | c; }
-  std::uint32_t find_edge(std::uint64_t key) const;
+  std::uint32_t find_edge(State from, char32_t c) const;
   void add_edge(State from, char32_t c, State to);
   void grow_table();
   State add_state(std::uint32_t length, State link, std::uint32_t first_end);
@@ -64,6 +69,7 @@ class SuffixAutomaton {
   std::vector<Edge> edges_;
   std::vector<std::uint32_t> table_;  // open addressing: edge index + 1, 0 when free
   int shift_ = 0;                      // see slot_of()
+  std::size_t table_edges_ = 0;        // edges held in table_
   State last_ = kRoot;
 };
 

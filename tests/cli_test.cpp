@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <thread>
 
 #include "platform/directory_lock.h"
@@ -59,6 +60,24 @@ TEST(CommandLine, ConvertPrintsTheBlocksAndWritesBothDocuments) {
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
   EXPECT_TRUE(std::filesystem::exists(app.dir() / "replace.txt"));
   EXPECT_TRUE(std::filesystem::exists(app.dir() / "replace2.txt"));
+}
+
+// The pane cuts a long result text; printed, both blocks keep all of it.
+TEST(CommandLine, ConvertPrintsLongResultsWhole) {
+  DistCopy app;
+  const auto txt = app.dir() / "long.txt";
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "あさひ。";
+  test::write_bytes(txt, text);
+  const auto r = run_process({app.program(), "convert", "--voice", "none", txt.string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto hiragana = test::independent_read_docx(app.dir() / "save" / "hiragana.docx");
+  const auto hangul = test::independent_read_docx(app.dir() / "save" / "hangul.docx");
+  ASSERT_EQ(hiragana.size(), 1u);
+  ASSERT_EQ(hangul.size(), 1u);
+  ASSERT_GT(hiragana[0].size(), 3 * kResultTextLimit) << "longer than the pane shows";
+  EXPECT_EQ(r.out, result_block(ResultKind::hiragana, hiragana[0], SIZE_MAX) + result_block(ResultKind::hangul, hangul[0], SIZE_MAX));
+  EXPECT_EQ(r.out.find("長いため"), std::string::npos);
 }
 
 TEST(CommandLine, ConvertReadsWordDocuments) {

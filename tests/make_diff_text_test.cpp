@@ -69,6 +69,22 @@ TEST_F(MakeDiffTextTest, FirstRunCopiesTheTextAndConvertsItWhole) {
   EXPECT_EQ(out_capture.text(), "");
 }
 
+// A first run on a text that is not UTF-8 keeps nothing to compare with:
+// once the file is saved as UTF-8, the next run converts it whole.
+TEST_F(MakeDiffTextTest, AFirstRunOnATextThatIsNotUtf8KeepsNoPreviousText) {
+  write_bytes(files.replace_txt(), "\x82\xA0\x82\xA2");
+  EXPECT_EQ(step(), DiffStep::end_job);
+  EXPECT_EQ(pane.blocks, std::vector<std::string>{not_utf8_error()});
+  EXPECT_FALSE(fs::exists(files.before_text_txt()));
+
+  pane.blocks.clear();
+  write_bytes(files.replace_txt(), "あい");
+  ASSERT_EQ(step(), DiffStep::go_on);
+  EXPECT_TRUE(pane.blocks.empty());
+  EXPECT_EQ(read_bytes(files.replace_txt()), "あい");
+  EXPECT_EQ(read_bytes(files.before_text_txt()), "あい");
+}
+
 TEST_F(MakeDiffTextTest, TwoGrowthsInARowGiveOnlyTheLatestAddition) {
   write_bytes(files.replace_txt(), "一。");
   ASSERT_EQ(step(), DiffStep::go_on);

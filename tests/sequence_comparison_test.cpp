@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include "convert/suffix_automaton.h"
@@ -56,9 +58,15 @@ void expect_valid_pairing(std::u32string_view a, std::u32string_view b, const st
 }
 
 // Forces every stretch through the suffix automaton, or through the direct
-// scan, so that both ways of finding runs meet the oracle.
-constexpr ComparisonLimits kAutomatonOnly{.exact_up_to = SIZE_MAX, .direct_scan_cells = 0};
-constexpr ComparisonLimits kDirectScanOnly{.exact_up_to = SIZE_MAX, .direct_scan_cells = SIZE_MAX};
+// scan, so that both ways of finding runs meet the oracle; the short anchors
+// make runs of three characters long, so that short texts take the way of
+// long runs too (and, with one place per anchor allowed, often give it up).
+constexpr ComparisonLimits kAutomatonOnly{.direct_scan_cells = 0, .exact_up_to = SIZE_MAX};
+constexpr ComparisonLimits kDirectScanOnly{.direct_scan_cells = SIZE_MAX, .exact_up_to = SIZE_MAX};
+constexpr ComparisonLimits kShortAnchors{.anchor_length = 2, .anchor_step = 2, .anchor_repeats = SIZE_MAX};
+constexpr ComparisonLimits kOneCharacterAnchors{.direct_scan_cells = 0, .anchor_length = 1, .anchor_step = 1, .anchor_repeats = SIZE_MAX};
+constexpr ComparisonLimits kRareAnchors{.anchor_length = 2, .anchor_step = 2, .anchor_repeats = 1};
+constexpr ComparisonLimits kEveryWay[] = {kAutomatonOnly, kDirectScanOnly, ComparisonLimits{}, kShortAnchors, kOneCharacterAnchors, kRareAnchors};
 
 TEST(SequenceComparison, MatchesThePlainRuleOnRandomShortTexts) {
   std::mt19937 rng(20240611);
@@ -70,7 +78,7 @@ TEST(SequenceComparison, MatchesThePlainRuleOnRandomShortTexts) {
     const std::u32string a = random_text(rng, alphabet, 24);
     const std::u32string b = random_text(rng, alphabet, 24);
     const auto expected = reference_runs(a, b);
-    for (const ComparisonLimits& limits : {kAutomatonOnly, kDirectScanOnly, ComparisonLimits{}}) {
+    for (const ComparisonLimits& limits : kEveryWay) {
       ASSERT_EQ(common_runs(a, b, limits), expected)
           << "old \"" << std::string(a.begin(), a.end()) << "\" new \"" << std::string(b.begin(), b.end()) << "\"";
     }
@@ -88,8 +96,7 @@ TEST(SequenceComparison, MatchesThePlainRuleOnLongerTextsWithDeepSplits) {
       b.replace(at, at % 3, random_text(rng, U"abcde", 4));
     }
     const auto expected = reference_runs(a, b);
-    ASSERT_EQ(common_runs(a, b, kAutomatonOnly), expected) << n;
-    ASSERT_EQ(common_runs(a, b), expected) << n;
+    for (const ComparisonLimits& limits : kEveryWay) ASSERT_EQ(common_runs(a, b, limits), expected) << n;
   }
 }
 
@@ -113,37 +120,135 @@ TEST(SequenceComparison, TieBreaksEarliestInOldThenInNew) {
   }
 }
 
-// A long text without repeated stretches, like prose: random words.
+// The rule again, for long texts: a stretch's longest run is found by a
+// binary search on its length, each length tried with a table of the old
+// side's stretches of that length by hash (every hit checked character by
+// character). Of the runs of the greatest length it keeps the one earliest
+// in the old text, then in the new.
+class PlainRule {
+ public:
+  static std::vector<CommonRun> runs(std::u32string_view a, std::u32string_view b) {
+    std::vector<CommonRun> out;
+    split(a, 0, a.size(), b, 0, b.size(), out);
+    return out;
+  }
+
+ private:
+  using Table = std::vector<std::pair<std::uint64_t, std::size_t>>;  // (hash, position), sorted
+  static constexpr std::uint64_t kBase = 1000003;
+
+  // Calls f(position, hash) for every stretch of `length` in `text`.
+  template <typename F>
+  static void each_hash(std::u32string_view text, std::size_t length, F&& f) {
+    std::uint64_t h = 0, top = 1;
+    for (std::size_t i = 0; i < length; ++i) top *= kBase;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      h = h * kBase + text[i];
+      if (i >= length) h -= top * text[i - length];
+      if (i + 1 >= length) f(i + 1 - length, h);
+    }
+  }
+
+  // The earliest run of `length` under the tie rule, or length 0.
+  static CommonRun earliest_of_length(std::u32string_view a, std::u32string_view b, std::size_t length) {
+    Table table;
+    each_hash(a, length, [&](std::size_t i, std::uint64_t h) { table.emplace_back(h, i); });
+    std::sort(table.begin(), table.end());
+    CommonRun best;
+    each_hash(b, length, [&](std::size_t j, std::uint64_t h) {
+      for (auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(h, std::size_t{0}));
+           it != table.end() && it->first == h; ++it) {
+        const std::size_t i = it->second;
+        if (best.length != 0 && i >= best.old_pos) break;  // not earlier in the old text
+        if (a.substr(i, length) == b.substr(j, length)) {
+          best = {i, j, length};
+          break;
+        }
+      }
+    });
+    return best;
+  }
+
+  static CommonRun longest(std::u32string_view a, std::u32string_view b) {
+    std::size_t lo = 0, hi = std::min(a.size(), b.size());
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (earliest_of_length(a, b, mid).length != 0)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo == 0 ? CommonRun{} : earliest_of_length(a, b, lo);
+  }
+
+  static void split(std::u32string_view a, std::size_t alo, std::size_t ahi, std::u32string_view b, std::size_t blo,
+                    std::size_t bhi, std::vector<CommonRun>& out) {
+    if (alo == ahi || blo == bhi) return;
+    const CommonRun found = longest(a.substr(alo, ahi - alo), b.substr(blo, bhi - blo));
+    if (found.length == 0) return;
+    const CommonRun run{alo + found.old_pos, blo + found.new_pos, found.length};
+    split(a, alo, run.old_pos, b, blo, run.new_pos, out);
+    out.push_back(run);
+    split(a, run.old_pos + run.length, ahi, b, run.new_pos + run.length, bhi, out);
+  }
+};
+
+// Prose-like text from a small vocabulary, so that short runs repeat
+// everywhere and equally long runs tie often.
 std::u32string long_text(std::mt19937& rng, std::size_t length) {
-  const std::u32string_view syllables = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん、。\n";
+  static const std::u32string_view kWords[] = {U"今日は", U"雨", U"晴れ", U"です。", U"駅まで", U"歩いて", U"行きました。", U"\n",
+                                               U"私は", U"本を", U"読み", U"ました。", U"、", U"友達と", U"公園で", U"あそびました。"};
   std::u32string text;
-  std::uniform_int_distribution<std::size_t> pick(0, syllables.size() - 1);
-  while (text.size() < length) text += syllables[pick(rng)];
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kWords) - 1);
+  while (text.size() < length) text += kWords[pick(rng)];
+  text.resize(length);
   return text;
 }
 
-TEST(SequenceComparison, LongTextsKeepTheRulesResultInTheCommonCases) {
+TEST(SequenceComparison, LongTextsFollowThePlainRuleAfterEveryKindOfEdit) {
   std::mt19937 rng(99);
-  const std::u32string base = long_text(rng, 60000);
-  const std::u32string sentence = U"新しい文を一つ書き足しました。\n";
-  struct Case {
-    const char* what;
-    std::u32string old_text, new_text;
-  };
-  std::u32string scattered = base;
-  for (std::size_t at = 1000; at + 100 < scattered.size(); at += 7919) scattered.replace(at, 5, U"変更した所");
-  const Case cases[] = {
-      {"insertion in the middle", base, base.substr(0, 30000) + sentence + base.substr(30000)},
-      {"insertion at the end", base, base + sentence},
-      {"deletion", base, base.substr(0, 20000) + base.substr(21000)},
-      {"scattered edits", base, scattered},
-  };
-  const ComparisonLimits exact{.exact_up_to = SIZE_MAX};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto runs = common_runs(c.old_text, c.new_text);
-    expect_valid_pairing(c.old_text, c.new_text, runs);
-    EXPECT_EQ(added_characters(c.old_text, c.new_text), added_characters(c.old_text, c.new_text, exact));
+  for (const std::size_t size : {5000u, 50000u, 200000u}) {
+    const std::u32string base = long_text(rng, size);
+    const std::size_t mid = size / 2;
+    const std::u32string other = long_text(rng, 120);
+    const auto head = [&](std::size_t n) { return base.substr(0, n); };
+    const auto tail = [&](std::size_t from) { return base.substr(from); };
+    struct Case {
+      const char* what;
+      std::u32string old_text, new_text;
+    };
+    const Case cases[] = {
+        // Insertions that repeat the characters after them, so that the
+        // longest run is not the common prefix.
+        {"a sentence before the text that starts as the text does", U"今日は雨です。" + base, U"今日は晴れです。今日は雨です。" + base},
+        {"a copy of the next 40 characters in the middle", base, head(mid) + base.substr(mid, 40) + tail(mid)},
+        {"a copy of the next 3 characters at the start", base, head(3) + base},
+        {"a copy of the last 30 characters at the end", base, base + tail(size - 30)},
+        {"a sentence that starts like what follows it", base, head(mid) + base.substr(mid, 3) + U"晴れの日" + tail(mid)},
+        // Deletions and replacements at the start, the middle and the end.
+        {"deletion at the start", base, tail(100)},
+        {"deletion in the middle", base, head(mid) + tail(mid + 100)},
+        {"deletion at the end", base, head(size - 100)},
+        {"replacement at the start", base, other + tail(100)},
+        {"replacement in the middle", base, head(mid) + other + tail(mid + 100)},
+        {"replacement at the end", base, head(size - 100) + other},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(size) + " characters");
+      EXPECT_EQ(common_runs(c.old_text, c.new_text), PlainRule::runs(c.old_text, c.new_text));
+    }
+  }
+}
+
+TEST(SequenceComparison, AnInsertedSentenceIsHeardAsItWasWritten) {
+  // The inserted sentence shares its start with the text after it; pairing
+  // the common prefix first would rotate it into "晴れです。今日は".
+  std::mt19937 rng(5);
+  const std::u32string rest = long_text(rng, 5100);
+  for (const std::u32string& before : {std::u32string(), long_text(rng, 500) + U"\n"}) {
+    const std::u32string old_text = before + U"今日は雨です。" + rest;
+    const std::u32string new_text = before + U"今日は晴れです。今日は雨です。" + rest;
+    EXPECT_EQ(added_characters(old_text, new_text), U"今日は晴れです。") << before.size();
   }
 }
 
