@@ -1,56 +1,37 @@
 #include "convert/speech_engine.h"
 
-#include <random>
 #include <system_error>
 
 #include "platform/google_tts.h"
 #include "platform/path_text.h"
-#include "platform/text_file.h"
+#include "platform/sound_part_file.h"
 #include "quorvane/tts.h"
 
 namespace tavelio {
 namespace {
 namespace fs = std::filesystem;
 
-// A new empty file beside `target`, named after it, for a writer that must
-// not be seen half done.
-fs::path make_part_file(const fs::path& target) {
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = utf8_from_path(target.filename());
-    name.insert(0, 1, '.');
-    name += ".part";
-    name += std::to_string(rd());
-    const fs::path part = target.parent_path() / path_from_utf8(name);
-    if (create_file_if_absent(part)) return part;
-  }
-  throw FileError("cannot create a file beside " + utf8_from_path(target) + ": every name tried is taken");
-}
-
 // The client writes its file part by part; it writes a file of its own
-// here, which replaces the target by rename only when whole. So whoever
-// reads the target (a pad being registered during a job) sees the earlier
-// sound or the new one, never a part of it.
+// here, which replaces the target only when whole.
 void save_whole(const quorvane::Quorvane& client, const fs::path& target) {
-  const fs::path part = make_part_file(target);
-  std::error_code ignored;
+  SoundPartFile part(target);
   try {
-    client.save(utf8_from_path(part));
-    fs::rename(part, target);
+    client.save(utf8_from_path(part.path()));
   } catch (const quorvane::QuorvaneError&) {
     // The service failed. The client removes its file then, so the sound
     // is gone afterwards, as when the client writes the target itself.
-    fs::remove(part, ignored);
-    fs::remove(target);
+    // (Not removable: the service's error still names the failure.)
+    std::error_code ignored;
+    fs::remove(target, ignored);
     throw;
-  } catch (...) {
+  } catch (const quorvane::PreconditionError&) {
     // Nothing to send (a text of spaces alone) leaves the client's file
-    // empty, which is whole and becomes the sound as the client leaves it.
-    // Any other failure keeps the earlier sound.
-    if (fs::exists(part, ignored) && fs::file_size(part, ignored) == 0) fs::rename(part, target, ignored);
-    fs::remove(part, ignored);
+    // empty and whole: it becomes the sound, as the client leaves it.
+    part.commit();
     throw;
   }
+  // Any other failure (a full disk) ends above with the earlier sound kept.
+  part.commit();
 }
 
 class NaverEngine : public SpeechEngine {

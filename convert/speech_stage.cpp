@@ -5,6 +5,7 @@
 #include "convert/messages.h"
 #include "convert/speech_engine.h"
 #include "platform/open_file.h"
+#include "platform/sound_part_file.h"
 
 namespace tavelio {
 namespace {
@@ -45,14 +46,21 @@ std::string no_sound_error_block() {
 }
 
 void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
+  // The job holds the directory's lock: a part file beside the sound is a
+  // killed job's.
+  SoundPartFile::remove_stale(job.files.sound_mp3());
   bool saved = false;
   try {
     const auto engine = make_engine(job, hangul, progress);
     job.sink.insert_top(generating_banner());
     engine->save(job.files.sound_mp3());
     saved = true;
+  } catch (const std::exception& e) {
+    // Every failure of either engine ends up in the error block below; what
+    // it was goes to the developer.
+    job.err.line(std::string("speech stage failed: ") + e.what());
   } catch (...) {
-    // Every failure of either engine ends up in the error block below.
+    job.err.line("speech stage failed: an error of unknown kind");
   }
   job.sink.insert_top(saved ? speech_notice() : speech_error_block());
 

@@ -45,7 +45,8 @@ class GoogleTts {
   SpeechFetchOptions fetch_;
 };
 
-// Whether a body starts as MP3 audio does: an ID3 tag or an MPEG frame sync.
+// Whether a body starts as MP3 audio does: an MPEG frame sync, or an ID3v2
+// tag followed by one.
 bool looks_like_mp3(std::string_view body);
 
 // The GET address of one text part.
