@@ -13,16 +13,18 @@ namespace fs = std::filesystem;
 
 // The client writes its file part by part; it writes a file of its own
 // here, which replaces the target only when whole.
-void save_whole(const quorvane::Quorvane& client, const fs::path& target) {
+void save_whole(const quorvane::Quorvane& client, const fs::path& target, const std::stop_token& stop) {
   SoundPartFile part(target);
   try {
     client.save(utf8_from_path(part.path()));
   } catch (const quorvane::QuorvaneError&) {
     // The service failed. The client removes its file then, so the sound
     // is gone afterwards, as when the client writes the target itself.
-    // (Not removable: the service's error still names the failure.)
+    // (Not removable: the service's error still names the failure.) A save
+    // stopped by the window closing is no failure of the service: the
+    // earlier sound stays.
     std::error_code ignored;
-    fs::remove(target, ignored);
+    if (!stop.stop_requested()) fs::remove(target, ignored);
     throw;
   } catch (const quorvane::PreconditionError&) {
     // Nothing to send (a text of spaces alone) leaves the client's file
@@ -36,13 +38,14 @@ void save_whole(const quorvane::Quorvane& client, const fs::path& target) {
 
 class NaverEngine : public SpeechEngine {
  public:
-  NaverEngine(const std::string& text, SpeechFetchOptions fetch) : client_(text, "ko") {
+  NaverEngine(const std::string& text, SpeechFetchOptions fetch) : client_(text, "ko"), stop_(fetch.stop) {
     client_.set_fetch_options(std::move(fetch));
   }
-  void save(const std::filesystem::path& path) const override { save_whole(client_, path); }
+  void save(const std::filesystem::path& path) const override { save_whole(client_, path, stop_); }
 
  private:
   quorvane::Quorvane client_;
+  std::stop_token stop_;
 };
 
 class GoogleEngine : public SpeechEngine {

@@ -14,7 +14,8 @@ class SpeechEngine {
   virtual ~SpeechEngine() = default;
   // Writes the MP3 speech to `path`; throws on any failure. `path` is only
   // ever replaced whole, by rename. When the Naver service fails, `path` is
-  // deleted; other failures leave the earlier file.
+  // deleted; other failures, and a save ended by the stop token, leave the
+  // earlier file.
   virtual void save(const std::filesystem::path& path) const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/speech_part_fetcher.h"
 
+#include "platform/google_tts.h"
+
 namespace tavelio {
 
 SpeechPartFetcher::SpeechPartFetcher(SpeechFetchOptions options) : options_(std::move(options)) {}
@@ -37,6 +39,10 @@ SpeechPartFetcher::Answer SpeechPartFetcher::get(std::size_t index, std::size_t 
 void SpeechPartFetcher::keep(const Answer& answer) {
   if (answer.cached || !options_.cache) return;
   if (answer.response.status < 200 || answer.response.status > 299) return;
+  // Only sound: a page that came with status 200 (a captive portal, a login
+  // page) is written by an engine that writes whatever comes, but never
+  // made permanent.
+  if (!looks_like_mp3(answer.response.body)) return;
   options_.cache->store(answer.key, answer.response.body);
   stored_ = true;
 }

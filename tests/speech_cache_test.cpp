@@ -188,9 +188,10 @@ TEST_F(SpeechCacheTest, AServiceFailureOnAPartToFetchEndsTheSaveAsWithoutTheCach
   }
 }
 
-TEST_F(SpeechCacheTest, OnlyAnswersTheEngineAcceptedAreKept) {
-  // Request 1 is an error page with status 200: Google refuses it, and must
-  // ask again next time; Naver writes what it got, as it always has.
+TEST_F(SpeechCacheTest, OnlySoundIsKept) {
+  // Requests 1 and 3 are error pages with status 200 (a captive portal):
+  // Google refuses its page, Naver writes its own as it writes whatever
+  // comes, and neither is kept, so the next conversion asks again.
   start(R"({"body": {"1": "<html>", "3": "<html>"}})");
   const Engine& naver = kEngines[0];
   const Engine& google = kEngines[1];
@@ -199,8 +200,10 @@ TEST_F(SpeechCacheTest, OnlyAnswersTheEngineAcceptedAreKept) {
   EXPECT_EQ(read_bytes(dir / "g.mp3"), TtsServer::body(2, "안녕"));
   EXPECT_EQ(save(naver, "안녕", dir / "n.mp3"), 1u);
   EXPECT_EQ(read_bytes(dir / "n.mp3"), "<html>");
+  EXPECT_EQ(save(naver, "안녕", dir / "n.mp3"), 1u);
+  EXPECT_EQ(read_bytes(dir / "n.mp3"), TtsServer::body(4, "안녕"));
   EXPECT_EQ(save(naver, "안녕", dir / "n.mp3"), 0u);
-  EXPECT_EQ(read_bytes(dir / "n.mp3"), "<html>");
+  EXPECT_EQ(read_bytes(dir / "n.mp3"), TtsServer::body(4, "안녕"));
   EXPECT_EQ(save(google, "안녕", dir / "g.mp3"), 0u);  // its own answer, not Naver's
   EXPECT_EQ(read_bytes(dir / "g.mp3"), TtsServer::body(2, "안녕"));
 }

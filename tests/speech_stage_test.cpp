@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <thread>
 
 #include "tests/support/fake_launcher.h"
 #include "tests/support/recording_pane.h"
@@ -25,9 +26,9 @@ class SpeechStageTest : public ::testing::Test {
     fs::create_directory(files.save_dir());
     server->apply_env();
   }
-  void speak(const std::string& hangul, SpeechProgress* progress = nullptr) {
+  void speak(const std::string& hangul, SpeechProgress* progress = nullptr, std::stop_token stop = {}) {
     pane.blocks.clear();
-    const JobContext job{files, state, pane, out, out, {}};
+    const JobContext job{files, state, pane, out, out, {}, stop};
     make_sound(job, hangul, progress);
   }
   // The names in the save directory other than the sound itself.
@@ -201,6 +202,31 @@ TEST_F(SpeechStageTest, PartFilesOfAKilledJobGoWhenTheNextStageStarts) {
   EXPECT_EQ(pane.blocks.back(), speech_notice());
   EXPECT_EQ(others_in_save(), (std::vector<std::string>{".1.mp3.part5", ".sound.mp3.part", ".sound.mp3.partial", "sound.mp3.part1"}));
   EXPECT_EQ(read_bytes(dir / "elsewhere"), "a file of the user's") << "a link goes, not what it names";
+}
+
+TEST_F(SpeechStageTest, ClosingTheWindowDuringTheStageKeepsTheEarlierSound) {
+  for (const int voice : {kVoiceNaver, kVoiceUnset}) {
+    SCOPED_TRACE("voice " + std::to_string(voice));
+    server = std::make_unique<test::TtsServer>(R"({"silent": [2]})");  // the second part never comes
+    server->apply_env();
+    write_bytes(files.sound_mp3(), "earlier sound");
+    state.var_num = voice;
+    std::stop_source closing;
+    std::thread window([&] {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (server->requests().size() < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      closing.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    speak("하나。둘。" + std::string(100, ' ') + "셋", nullptr, closing.get_token());
+    const auto took = std::chrono::steady_clock::now() - started;
+    window.join();
+    EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+    EXPECT_EQ(others_in_save(), std::vector<std::string>{});
+    // The silent answer would hold the stage for half a minute and more.
+    EXPECT_LT(took, std::chrono::seconds(20));
+  }
 }
 
 // At each part, what the save directory holds besides the sound.
