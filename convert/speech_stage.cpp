@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "convert/messages.h"
-#include "convert/speech_engine.h"
+#include "speech/speech_engine.h"
 #include "platform/open_file.h"
-#include "platform/sound_part_file.h"
+#include "speech/sound_part_file.h"
 
 namespace tavelio {
 namespace {
@@ -18,8 +18,8 @@ std::string spaces(int n) {
 
 std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress) {
   SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
-  return job.state.var_num.load() == kVoiceNaver ? make_naver_engine(text, std::move(fetch))
-                                                 : make_google_engine(text, std::move(fetch));
+  const Voice voice = job.state.var_num.load() == kVoiceNaver ? Voice::naver : Voice::google;
+  return make_speech_engine(voice, text, std::move(fetch));
 }
 
 }  // namespace

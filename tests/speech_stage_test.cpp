@@ -6,8 +6,10 @@
 #include <csignal>
 #include <thread>
 
+#include "speech/speech_part_cache.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/recording_pane.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 
@@ -252,6 +254,28 @@ TEST_F(SpeechStageTest, GoogleWritesEachPartToDiskAsItArrives) {
   const auto size_of = [&](std::size_t i) { return test::TtsServer::body(requests[i].number, requests[i].text).size(); };
   EXPECT_EQ(progress.sizes, (std::vector<std::uintmax_t>{0, size_of(0), size_of(0) + size_of(1)}));
   EXPECT_EQ(read_bytes(files.sound_mp3()).size(), size_of(0) + size_of(1) + size_of(2));
+}
+
+TEST(SpeechStageCache, TheStageUsesTheApplicationDirectorysCacheUnlessItIsOff) {
+  test::TtsServer server;
+  server.apply_env();
+  test::TempDir dir;
+  const WorkFiles files{dir.path()};
+  fs::create_directory(files.save_dir());
+  SharedState state;
+  test::RecordingPane pane;
+  DiagnosticLines out{stdout};
+  const JobContext job{files, state, pane, out, out, {}};
+
+  const std::pair<const char*, std::size_t> cases[] = {{"on", 1}, {"on", 0}, {"off", 1}, {"off", 1}, {"", 0}};
+  for (const auto& [value, requests] : cases) {
+    const test::ScopedEnv setting("TAVELIO_SPEECH_CACHE", value);
+    const std::size_t before = server.requests().size();
+    make_sound(job, "가 나");
+    EXPECT_EQ(server.requests().size() - before, requests) << value;
+    EXPECT_EQ(pane.blocks.back(), speech_notice()) << value;
+  }
+  EXPECT_EQ(SpeechPartCache(files.app_dir / "cache" / "speech").usage().entries, 1u);
 }
 
 TEST(PlaySound, HandsAnOddPathToTheLauncherAsOneArgumentAndRunsNothingElse) {

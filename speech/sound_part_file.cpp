@@ -1,4 +1,4 @@
-#include "platform/sound_part_file.h"
+#include "speech/sound_part_file.h"
 
 #include <random>
 #include <system_error>

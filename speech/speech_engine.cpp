@@ -1,10 +1,10 @@
-#include "convert/speech_engine.h"
+#include "speech/speech_engine.h"
 
 #include <system_error>
 
-#include "platform/google_tts.h"
+#include "speech/google_tts.h"
 #include "platform/path_text.h"
-#include "platform/sound_part_file.h"
+#include "speech/sound_part_file.h"
 #include "quorvane/tts.h"
 
 namespace tavelio {
@@ -39,7 +39,7 @@ void save_whole(const quorvane::Quorvane& client, const fs::path& target, const 
 class NaverEngine : public SpeechEngine {
  public:
   NaverEngine(const std::string& text, SpeechFetchOptions fetch) : client_(text, "ko"), stop_(fetch.stop) {
-    client_.set_fetch_options(std::move(fetch));
+    client_.set_answer_source(speech_answer_source(std::move(fetch), "naver"));
   }
   void save(const std::filesystem::path& path) const override { save_whole(client_, path, stop_); }
 
@@ -71,6 +71,10 @@ std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechF
 
 std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch) {
   return std::make_unique<GoogleEngine>(text, std::move(fetch));
+}
+
+std::unique_ptr<SpeechEngine> make_speech_engine(Voice voice, const std::string& text, SpeechFetchOptions fetch) {
+  return voice == Voice::naver ? make_naver_engine(text, std::move(fetch)) : make_google_engine(text, std::move(fetch));
 }
 
 }  // namespace tavelio

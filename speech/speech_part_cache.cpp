@@ -1,4 +1,4 @@
-#include "platform/speech_part_cache.h"
+#include "speech/speech_part_cache.h"
 
 #include <sys/stat.h>
 
