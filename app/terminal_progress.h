@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/speech_part_fetcher.h"
+#include "speech/speech_progress.h"
 
 namespace tavelio {
 

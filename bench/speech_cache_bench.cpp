@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/speech_part_cache.h"
+#include "speech/speech_part_fetcher.h"
 #include "quorvane/tts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
@@ -27,7 +27,7 @@ std::string text_of(int changed = -1, int mark = 0) {
 
 void speak(const std::string& text, const std::filesystem::path& cache_dir, const std::filesystem::path& out) {
   quorvane::Quorvane client(text);
-  client.set_fetch_options({tavelio::SpeechPartCache(cache_dir), nullptr});
+  client.set_answer_source(tavelio::speech_answer_source({tavelio::SpeechPartCache(cache_dir), nullptr}, "naver"));
   client.save(out.string());
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "convert/conversion_job.h"
-#include "platform/speech_part_fetcher.h"
+#include "speech/speech_progress.h"
 
 namespace tavelio {
 

@@ -3,8 +3,9 @@
 #include <system_error>
 
 #include "convert/messages.h"
-#include "convert/speech_engine.h"
+#include "speech/speech_engine.h"
 #include "platform/open_file.h"
+#include "speech/sound_part_file.h"
 
 namespace tavelio {
 namespace {
@@ -17,8 +18,8 @@ std::string spaces(int n) {
 
 std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress) {
   SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
-  return job.state.var_num.load() == kVoiceNaver ? make_naver_engine(text, std::move(fetch))
-                                                 : make_google_engine(text, std::move(fetch));
+  const Voice voice = job.state.var_num.load() == kVoiceNaver ? Voice::naver : Voice::google;
+  return make_speech_engine(voice, text, std::move(fetch));
 }
 
 }  // namespace
@@ -45,14 +46,21 @@ std::string no_sound_error_block() {
 }
 
 void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
+  // The job holds the directory's lock: a part file beside the sound is a
+  // killed job's.
+  SoundPartFile::remove_stale(job.files.sound_mp3());
   bool saved = false;
   try {
     const auto engine = make_engine(job, hangul, progress);
     job.sink.insert_top(generating_banner());
     engine->save(job.files.sound_mp3());
     saved = true;
+  } catch (const std::exception& e) {
+    // Every failure of either engine ends up in the error block below; what
+    // it was goes to the developer.
+    job.err.line(std::string("speech stage failed: ") + e.what());
   } catch (...) {
-    // Every failure of either engine ends up in the error block below.
+    job.err.line("speech stage failed: an error of unknown kind");
   }
   job.sink.insert_top(saved ? speech_notice() : speech_error_block());
 

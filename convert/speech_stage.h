@@ -5,7 +5,7 @@
 #include <string>
 
 #include "convert/conversion_job.h"
-#include "platform/speech_part_fetcher.h"
+#include "speech/speech_progress.h"
 
 namespace tavelio {
 

@@ -70,6 +70,10 @@ Regex::Regex(std::string pattern, Flags flags) : pattern_(std::move(pattern)), f
     throw RegexError("bad pattern '" + pattern_ + "' at " + std::to_string(offset) + ": " +
                      reinterpret_cast<const char*>(message));
   }
+  // Compiled to machine code where PCRE2 can: the chunker runs its patterns
+  // over the whole text, up to 16 MiB. Where it cannot, matching is
+  // interpreted, with the same results.
+  pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
   code_ = std::move(code);
 }
 
@@ -83,8 +87,14 @@ void Regex::for_each_match(std::string_view given, OnMatch on_match) const {
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> md(pcre2_match_data_create_from_pattern(code_->code, nullptr));
   std::size_t start = 0;
   uint32_t options = 0;
+  // PCRE2 checks the whole subject's UTF-8 on every call, not just the part
+  // after the start offset: checked once here, a long text with many
+  // matches costs its length, not its length times its matches.
+  uint32_t checked = 0;
   while (start <= text.size()) {
-    const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start, options, md.get(), nullptr);
+    const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), start,
+                               options | checked, md.get(), nullptr);
+    checked = PCRE2_NO_UTF_CHECK;  // every later start is a character boundary of a valid subject
     if (rc == PCRE2_ERROR_NOMATCH) {
       if (options == 0 || start >= text.size()) break;
       start = next_char_end(text, start);  // no non-empty match here: move on one character

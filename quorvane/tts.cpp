@@ -183,19 +183,21 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
   }
   headers_text += "}";
 
-  tavelio::SpeechPartFetcher fetcher(fetch_);  // one connection for all parts not cached
+  std::vector<Request> requests;
+  for (const std::string& part : parts) requests.push_back({translate_endpoint(part, speaker, speed, tld), headers});
+  const auto source = source_(requests);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string index = std::to_string(i);
-    const std::string url = translate_endpoint(parts[i], speaker, speed, tld);
-    tavelio::SpeechPartFetcher::Answer answer;
+    const std::string& url = requests[i].url;
+    const Answer* answer = nullptr;
     try {
-      answer = fetcher.get(i, parts.size(), "naver " + url, url, headers);
+      answer = &source->next();
     } catch (const tavelio::HttpError& e) {
       log.debug(e.what());
       throw QuorvaneError(std::nullopt, std::make_shared<const Quorvane>(*this));
     }
-    const tavelio::HttpResponse& r = answer.response;
-    if (answer.cached) {
+    const tavelio::HttpResponse& r = answer->response;
+    if (answer->replayed) {
       log.debug("cached-" + index + ": " + url);
     } else {
       log.debug("headers-" + index + ": " + headers_text);
@@ -212,7 +214,7 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
       fp.write(r.body.data() + at, static_cast<std::streamsize>(std::min(kPieceBytes, r.body.size() - at)));
       if (!fp) throw std::ios_base::failure("cannot write the speech to " + output_name);
     }
-    fetcher.keep(answer);  // stored only once its body went out whole
+    source->written();  // kept only once its body went out whole
     log.debug("part-" + index + " written to " + output_name);
   }
 }

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/speech_part_fetcher.h"
+#include "quorvane/answer_source.h"
 
 namespace quorvane {
 
@@ -86,11 +86,11 @@ class Quorvane {
 
   std::vector<std::string> _tokenize(const std::string& text) const;
 
-  // Where later calls of write_to_fp and save get their text parts: with a
-  // cache, parts found there are not requested and 2xx answers are stored.
-  // Without one (the default) every part is fetched. Set before use; the
-  // client is not to be shared with a thread that saves meanwhile.
-  void set_fetch_options(tavelio::SpeechFetchOptions fetch) { fetch_ = std::move(fetch); }
+  // Where later calls of write_to_fp and save get the answers to their
+  // text parts' GETs. The default, one_at_a_time, sends each GET in turn.
+  // Set before use; the client is not to be shared with a thread that saves
+  // meanwhile.
+  void set_answer_source(AnswerSourceFactory source) { source_ = std::move(source); }
 
  private:
   Quorvane(detail::CheckedArguments&& checked, std::vector<PreProcessorFunc>&& pre_processor_funcs,
@@ -110,7 +110,7 @@ class Quorvane {
   const TokenizerFunc tokenizer_func;
 
  private:
-  tavelio::SpeechFetchOptions fetch_;
+  AnswerSourceFactory source_ = one_at_a_time;
 };
 
 class QuorvaneError : public std::runtime_error {

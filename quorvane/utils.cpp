@@ -55,11 +55,13 @@ std::vector<std::string> _clean_tokens(const std::vector<std::string>& tokens) {
 
 std::vector<std::string> _minimize(std::string_view the_string, std::string_view delim, std::size_t max_size) {
   std::vector<std::string> parts;
-  std::u32string rest = *tavelio::decode_utf8(the_string);
+  const std::u32string whole = *tavelio::decode_utf8(the_string);
   const std::u32string d = *tavelio::decode_utf8(delim);
-  // The recursion of the definition, as a loop: each round cuts one part.
+  // The recursion of the definition, as a loop: each round cuts one part
+  // off the rest, which is a view, so a long token costs its length once.
+  std::u32string_view rest = whole;
   for (;;) {
-    if (!d.empty() && rest.starts_with(d)) rest.erase(0, d.size());
+    if (!d.empty() && rest.starts_with(d)) rest.remove_prefix(d.size());
     if (rest.size() <= max_size) {
       parts.push_back(tavelio::encode_utf8(rest));
       return parts;
@@ -67,10 +69,10 @@ std::vector<std::string> _minimize(std::string_view the_string, std::string_view
     std::size_t cut = max_size;
     if (!d.empty() && d.size() <= max_size) {
       const std::size_t at = rest.rfind(d, max_size - d.size());
-      if (at != std::u32string::npos) cut = at;
+      if (at != std::u32string_view::npos) cut = at;
     }
     parts.push_back(tavelio::encode_utf8(rest.substr(0, cut)));
-    rest.erase(0, cut);
+    rest.remove_prefix(cut);
   }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <random>
 
 #include "platform/utf8.h"
@@ -108,6 +112,40 @@ TEST(Chunking, MinimizeCutsAtTheLastDelimiterWithinReach) {
   EXPECT_EQ(_minimize("abcdef", " ", 4), (std::vector<std::string>{"abcd", "ef"}));
   EXPECT_EQ(_minimize("abc d", " ", 3), (std::vector<std::string>{"abc", "d"}));
   EXPECT_EQ(_minimize("a" + kSp + "bcd", " ", 3), (std::vector<std::string>{"a" + kSp + "b", "cd"}));
+}
+
+// A long text is cut in time proportional to its length. The chunking runs
+// in a child process with a CPU limit far above what a linear pass needs
+// (well under a second in a plain build) and far below what a pass that
+// rescans the rest of the text at each split point needs (minutes): the
+// child is killed at the limit, so a regression fails here instead of
+// hanging the suite.
+int chunk_in_child_with_cpu_limit(const std::string& text, rlim_t seconds, std::size_t expected_parts) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{seconds, seconds};
+    setrlimit(RLIMIT_CPU, &limit);
+    const std::size_t parts = chunk(text).size();
+    _exit(parts == expected_parts ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return -WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+TEST(Chunking, LongTextsAreCutWithinABoundedEffort) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t parts;
+  } const cases[] = {
+      // Sentences as the speech stage receives them: a split point every 21 characters.
+      {"4 MiB of Hangul sentences", repeat(repeat("가나다라마바사", 3) + "。" + kSp, 66576), 66576},
+      // One token with no split point: cut hard into parts of 100.
+      {"4 MiB of Hangul without punctuation", repeat("가", 1398000) + "。" + repeat("나", 101), 13980 + 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(chunk_in_child_with_cpu_limit(c.text, 60, c.parts), 0) << c.what;
 }
 
 TEST(Chunking, TokenizerRejectsCasesThatGiveNoPattern) {

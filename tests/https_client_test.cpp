@@ -1,10 +1,8 @@
-// The HTTPS client's time limits and the Google client's answer check,
-// against the loopback test server.
+// The HTTPS client's time limits, against the loopback test server.
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/google_tts.h"
 #include "platform/https_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
@@ -76,34 +74,6 @@ TEST(HttpsLimitsTest, AStopRequestEndsAWaitingRequestAndRefusesLaterOnes) {
   stopper.join();
   EXPECT_THROW(session.get(url(server, "b"), {}), HttpError);
   EXPECT_EQ(server.requests().size(), 1u);
-}
-
-TEST(GoogleAnswerCheckTest, OnlyMp3BodiesAreAccepted) {
-  struct Case {
-    const char* what;
-    const char* config;
-    bool saved;
-  } const cases[] = {
-      {"frame sync", "{}", true},
-      {"ID3 tag", R"({"body": {"1": "ID3\u0004rest"}})", true},
-      {"an HTML page with status 200", R"({"body": {"1": "<html><body>sign in</body></html>"}})", false},
-      {"an empty body with status 200", R"({"body": {"1": ""}})", false},
-  };
-  for (const Case& c : cases) {
-    test::TempDir dir;
-    test::TtsServer server(c.config);
-    server.apply_env();
-    const fs::path sound = dir / "sound.mp3";
-    test::write_bytes(sound, "earlier");
-    const GoogleTts tts("가", "ko", [](const std::string& t) { return std::vector<std::string>{t}; });
-    if (c.saved) {
-      EXPECT_NO_THROW(tts.save(sound)) << c.what;
-      EXPECT_NE(test::read_bytes(sound), "earlier") << c.what;
-    } else {
-      EXPECT_THROW(tts.save(sound), GoogleTtsError) << c.what;
-      EXPECT_EQ(test::read_bytes(sound), "earlier") << c.what;
-    }
-  }
 }
 
 }  // namespace

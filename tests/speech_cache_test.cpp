@@ -5,11 +5,9 @@
 
 #include <functional>
 
-#include "convert/speech_engine.h"
-#include "convert/speech_stage.h"
-#include "platform/speech_part_cache.h"
+#include "speech/speech_engine.h"
+#include "speech/speech_part_cache.h"
 #include "quorvane/tts.h"
-#include "tests/support/recording_pane.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
@@ -188,9 +186,10 @@ TEST_F(SpeechCacheTest, AServiceFailureOnAPartToFetchEndsTheSaveAsWithoutTheCach
   }
 }
 
-TEST_F(SpeechCacheTest, OnlyAnswersTheEngineAcceptedAreKept) {
-  // Request 1 is an error page with status 200: Google refuses it, and must
-  // ask again next time; Naver writes what it got, as it always has.
+TEST_F(SpeechCacheTest, OnlySoundIsKept) {
+  // Requests 1 and 3 are error pages with status 200 (a captive portal):
+  // Google refuses its page, Naver writes its own as it writes whatever
+  // comes, and neither is kept, so the next conversion asks again.
   start(R"({"body": {"1": "<html>", "3": "<html>"}})");
   const Engine& naver = kEngines[0];
   const Engine& google = kEngines[1];
@@ -199,8 +198,10 @@ TEST_F(SpeechCacheTest, OnlyAnswersTheEngineAcceptedAreKept) {
   EXPECT_EQ(read_bytes(dir / "g.mp3"), TtsServer::body(2, "안녕"));
   EXPECT_EQ(save(naver, "안녕", dir / "n.mp3"), 1u);
   EXPECT_EQ(read_bytes(dir / "n.mp3"), "<html>");
+  EXPECT_EQ(save(naver, "안녕", dir / "n.mp3"), 1u);
+  EXPECT_EQ(read_bytes(dir / "n.mp3"), TtsServer::body(4, "안녕"));
   EXPECT_EQ(save(naver, "안녕", dir / "n.mp3"), 0u);
-  EXPECT_EQ(read_bytes(dir / "n.mp3"), "<html>");
+  EXPECT_EQ(read_bytes(dir / "n.mp3"), TtsServer::body(4, "안녕"));
   EXPECT_EQ(save(google, "안녕", dir / "g.mp3"), 0u);  // its own answer, not Naver's
   EXPECT_EQ(read_bytes(dir / "g.mp3"), TtsServer::body(2, "안녕"));
 }
@@ -209,7 +210,7 @@ TEST_F(SpeechCacheTest, SameTextOtherSpeedOrEngineIsNeverMixedUp) {
   start();
   const auto naver_at = [&](quorvane::SpeedArg speed, const fs::path& file) {
     quorvane::Quorvane client("같은 문장", "ko", "com", speed);
-    client.set_fetch_options(cached());
+    client.set_answer_source(speech_answer_source(cached(), "naver"));
     const std::size_t before = server->requests().size();
     client.save(file.string());
     return server->requests().size() - before;
@@ -246,28 +247,6 @@ TEST_F(SpeechCacheTest, TheCapDropsTheLeastRecentlyUsedAfterEachSave) {
   EXPECT_EQ(save(naver, text('a'), dir / "s.mp3", capped()), 4u);  // b, used least recently, goes
   EXPECT_EQ(save(naver, text('c'), dir / "s.mp3", capped()), 0u);
   EXPECT_EQ(save(naver, text('b'), dir / "s.mp3", capped()), 4u);
-}
-
-TEST(SpeechStageCache, TheStageUsesTheApplicationDirectorysCacheUnlessItIsOff) {
-  TtsServer server;
-  server.apply_env();
-  test::TempDir dir;
-  const WorkFiles files{dir.path()};
-  fs::create_directory(files.save_dir());
-  SharedState state;
-  test::RecordingPane pane;
-  DiagnosticLines out{stdout};
-  const JobContext job{files, state, pane, out, out, {}};
-
-  const std::pair<const char*, std::size_t> cases[] = {{"on", 1}, {"on", 0}, {"off", 1}, {"off", 1}, {"", 0}};
-  for (const auto& [value, requests] : cases) {
-    const test::ScopedEnv setting("TAVELIO_SPEECH_CACHE", value);
-    const std::size_t before = server.requests().size();
-    make_sound(job, "가 나");
-    EXPECT_EQ(server.requests().size() - before, requests) << value;
-    EXPECT_EQ(pane.blocks.back(), speech_notice()) << value;
-  }
-  EXPECT_EQ(SpeechPartCache(files.app_dir / "cache" / "speech").usage().entries, 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/speech_part_cache.h"
+#include "speech/speech_part_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,15 @@ namespace fs = std::filesystem;
 fs::path only_entry(const fs::path& dir) {
   std::vector<fs::path> found;
   for (const auto& e : fs::directory_iterator(dir)) found.push_back(e.path());
+  EXPECT_EQ(found.size(), 1u);
+  return found.empty() ? fs::path() : found.front();
+}
+
+// The one entry-shaped file in `dir`.
+fs::path only_entry_named(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".part" && e.path().stem().string().size() == 32) found.push_back(e.path());
   EXPECT_EQ(found.size(), 1u);
   return found.empty() ? fs::path() : found.front();
 }
@@ -69,6 +78,73 @@ TEST(SpeechPartCache, TheCapDropsTheLeastRecentlyUsed) {
   EXPECT_EQ(cache.usage().entries, 3u);
   EXPECT_FALSE(cache.find("b"));
   for (const char* key : {"a", "c", "d"}) EXPECT_TRUE(cache.find(key)) << key;
+}
+
+TEST(SpeechPartCache, LinksAreNeverFollowedOutOfTheCache) {
+  test::TempDir dir;
+  const fs::path user = dir / "user";  // a folder of the user's, outside the cache
+  fs::create_directories(user);
+  const SpeechPartCache cache(dir / "speech");
+  cache.store("key", "the speech of one part");
+  const fs::path entry = only_entry(dir / "speech");
+
+  // An entry that is a link: a miss, although what it names is a good entry;
+  // the link goes, the file it names stays.
+  test::write_bytes(user / "foreign", test::read_bytes(entry));
+  fs::remove(entry);
+  fs::create_symlink(user / "foreign", entry);
+  EXPECT_EQ(cache.find("key"), std::nullopt);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
+  EXPECT_TRUE(fs::exists(user / "foreign"));
+
+  // A link of an entry's name to a large file elsewhere is not counted, so
+  // trimming keeps the real entries, and never removes the file.
+  cache.store("a", "one");
+  cache.store("b", "two");
+  const std::uintmax_t real = cache.usage().bytes;
+  test::write_bytes(user / "large", "");
+  fs::resize_file(user / "large", 1u << 30);  // sparse
+  fs::create_symlink(user / "large", dir / "speech" / (std::string(32, 'f') + ".part"));
+  EXPECT_EQ(cache.usage().bytes, real);
+  SpeechPartCache(dir / "speech", real).trim();
+  EXPECT_EQ(cache.find("a"), "one");
+  EXPECT_EQ(cache.find("b"), "two");
+  cache.clear();
+  EXPECT_EQ(fs::file_size(user / "large"), 1u << 30);
+
+  // The cache directory itself a link to the user's folder: no cache at
+  // all. Clearing removes none of the folder's files, even entry-shaped ones.
+  const SpeechPartCache elsewhere(dir / "speech-link");
+  fs::create_directory_symlink(user, dir / "speech-link");
+  const SpeechPartCache direct(user);
+  direct.store("c", "three");
+  const fs::path users_file = only_entry_named(user);
+  EXPECT_EQ(elsewhere.find("c"), std::nullopt);
+  EXPECT_EQ(elsewhere.usage().entries, 0u);
+  elsewhere.store("d", "four");
+  elsewhere.clear();
+  EXPECT_TRUE(fs::exists(users_file));
+  EXPECT_EQ(direct.find("d"), std::nullopt);
+}
+
+TEST(SpeechPartCache, AnEntryLargerThanAnyAnswerIsNeverRead) {
+  test::TempDir dir;
+  const SpeechPartCache cache(dir.path());
+  cache.store("key", "the speech");
+  const fs::path entry = only_entry(dir.path());
+  // A sparse file of 3 GB in an entry's place: a miss at once, not a read of it.
+  fs::resize_file(entry, std::uintmax_t{3} << 30);
+  EXPECT_EQ(cache.find("key"), std::nullopt);
+  EXPECT_FALSE(fs::exists(entry));
+
+  // Nothing larger than the largest answer is stored, or read back.
+  const SpeechPartCache small(dir.path(), SpeechPartCache::kDefaultCapBytes, 8);
+  small.store("long", "nine byte");
+  EXPECT_EQ(small.find("long"), std::nullopt);
+  cache.store("long", "nine byte");
+  EXPECT_EQ(small.find("long"), std::nullopt);
+  small.store("short", "eight by");
+  EXPECT_EQ(small.find("short"), "eight by");
 }
 
 }  // namespace

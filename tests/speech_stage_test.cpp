@@ -1,9 +1,15 @@
 #include "convert/speech_stage.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <thread>
+
+#include "speech/speech_part_cache.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/recording_pane.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 
@@ -22,10 +28,18 @@ class SpeechStageTest : public ::testing::Test {
     fs::create_directory(files.save_dir());
     server->apply_env();
   }
-  void speak(const std::string& hangul) {
+  void speak(const std::string& hangul, SpeechProgress* progress = nullptr, std::stop_token stop = {}) {
     pane.blocks.clear();
-    const JobContext job{files, state, pane, out, out, {}};
-    make_sound(job, hangul);
+    const JobContext job{files, state, pane, out, out, {}, stop};
+    make_sound(job, hangul, progress);
+  }
+  // The names in the save directory other than the sound itself.
+  std::vector<std::string> others_in_save() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(files.save_dir()))
+      if (e.path() != files.sound_mp3()) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   void stop_server() { server.reset(); }
 
@@ -141,6 +155,127 @@ TEST_F(SpeechStageTest, AutoPlayOnlyForAutoModeJobsAndTheFlagAlwaysEndsAtStop) {
     EXPECT_EQ(state.var_btn1.load(), Trigger::stop);
   }
   EXPECT_EQ(launcher.calls().at(0), std::vector<std::string>{files.sound_mp3().string()});
+}
+
+// While alive, every write to a file past its first `bytes` fails (EFBIG
+// rather than ENOSPC, but the same to a writer), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not the end of the process
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(SpeechStageTest, AFailedWriteKeepsTheEarlierSound) {
+  for (const int voice : {kVoiceNaver, kVoiceUnset}) {
+    for (const rlim_t room : {0, 8}) {
+      SCOPED_TRACE("voice " + std::to_string(voice) + ", room for " + std::to_string(room) + " bytes");
+      write_bytes(files.sound_mp3(), "earlier sound");
+      state.var_num = voice;
+      {
+        const FileSizeLimit full(room);
+        speak("하나。둘。" + std::string(100, ' ') + "셋");
+      }
+      EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
+      EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+      EXPECT_EQ(others_in_save(), std::vector<std::string>{}) << "the part file is gone";
+    }
+  }
+}
+
+TEST_F(SpeechStageTest, PartFilesOfAKilledJobGoWhenTheNextStageStarts) {
+  const fs::path save = files.save_dir();
+  for (const char* name : {".sound.mp3.part123", ".sound.mp3.part9", ".sound.mp3.tmp77"}) write_bytes(save / name, "half");
+  for (const char* name : {".sound.mp3.partial", ".sound.mp3.part", "sound.mp3.part1", ".1.mp3.part5"}) write_bytes(save / name, "keep");
+  write_bytes(dir / "elsewhere", "a file of the user's");
+  fs::create_symlink(dir / "elsewhere", save / ".sound.mp3.part55");
+  speak("가");
+  EXPECT_EQ(pane.blocks.back(), speech_notice());
+  EXPECT_EQ(others_in_save(), (std::vector<std::string>{".1.mp3.part5", ".sound.mp3.part", ".sound.mp3.partial", "sound.mp3.part1"}));
+  EXPECT_EQ(read_bytes(dir / "elsewhere"), "a file of the user's") << "a link goes, not what it names";
+}
+
+TEST_F(SpeechStageTest, ClosingTheWindowDuringTheStageKeepsTheEarlierSound) {
+  for (const int voice : {kVoiceNaver, kVoiceUnset}) {
+    SCOPED_TRACE("voice " + std::to_string(voice));
+    server = std::make_unique<test::TtsServer>(R"({"silent": [2]})");  // the second part never comes
+    server->apply_env();
+    write_bytes(files.sound_mp3(), "earlier sound");
+    state.var_num = voice;
+    std::stop_source closing;
+    std::thread window([&] {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (server->requests().size() < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      closing.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    speak("하나。둘。" + std::string(100, ' ') + "셋", nullptr, closing.get_token());
+    const auto took = std::chrono::steady_clock::now() - started;
+    window.join();
+    EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+    EXPECT_EQ(others_in_save(), std::vector<std::string>{});
+    // The silent answer would hold the stage for half a minute and more.
+    EXPECT_LT(took, std::chrono::seconds(20));
+  }
+}
+
+// At each part, what the save directory holds besides the sound.
+struct PartFileSizes : SpeechProgress {
+  explicit PartFileSizes(fs::path save) : save(std::move(save)) {}
+  void part(std::size_t, std::size_t) override {
+    std::uintmax_t bytes = 0;
+    for (const auto& e : fs::directory_iterator(save))
+      if (e.path().filename().string().starts_with(".sound.mp3.part")) bytes += e.file_size();
+    sizes.push_back(bytes);
+  }
+  void end() override {}
+  fs::path save;
+  std::vector<std::uintmax_t> sizes;
+};
+
+TEST_F(SpeechStageTest, GoogleWritesEachPartToDiskAsItArrives) {
+  PartFileSizes progress(files.save_dir());
+  speak("하나。둘。" + std::string(100, ' ') + "셋", &progress);
+  ASSERT_EQ(pane.blocks.back(), speech_notice());
+  const auto requests = server->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  const auto size_of = [&](std::size_t i) { return test::TtsServer::body(requests[i].number, requests[i].text).size(); };
+  EXPECT_EQ(progress.sizes, (std::vector<std::uintmax_t>{0, size_of(0), size_of(0) + size_of(1)}));
+  EXPECT_EQ(read_bytes(files.sound_mp3()).size(), size_of(0) + size_of(1) + size_of(2));
+}
+
+TEST(SpeechStageCache, TheStageUsesTheApplicationDirectorysCacheUnlessItIsOff) {
+  test::TtsServer server;
+  server.apply_env();
+  test::TempDir dir;
+  const WorkFiles files{dir.path()};
+  fs::create_directory(files.save_dir());
+  SharedState state;
+  test::RecordingPane pane;
+  DiagnosticLines out{stdout};
+  const JobContext job{files, state, pane, out, out, {}};
+
+  const std::pair<const char*, std::size_t> cases[] = {{"on", 1}, {"on", 0}, {"off", 1}, {"off", 1}, {"", 0}};
+  for (const auto& [value, requests] : cases) {
+    const test::ScopedEnv setting("TAVELIO_SPEECH_CACHE", value);
+    const std::size_t before = server.requests().size();
+    make_sound(job, "가 나");
+    EXPECT_EQ(server.requests().size() - before, requests) << value;
+    EXPECT_EQ(pane.blocks.back(), speech_notice()) << value;
+  }
+  EXPECT_EQ(SpeechPartCache(files.app_dir / "cache" / "speech").usage().entries, 1u);
 }
 
 TEST(PlaySound, HandsAnOddPathToTheLauncherAsOneArgumentAndRunsNothingElse) {

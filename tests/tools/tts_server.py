@@ -14,6 +14,7 @@ Behaviour, per the JSON file --config (every key optional):
   "silent":       [1]          send nothing at all for request 1 (hold the connection)
   "trickle_ms":   {"1": 330}   send request 1's body one byte at a time, this long apart
   "body":         {"2": "<html>"}  answer request 2 with this text as its body ("" for none)
+  "body_hex":     {"2": "ff fb"}   answer request 2 with these bytes (hexadecimal, spaces ignored)
 """
 import argparse
 import http.server
@@ -103,6 +104,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = b"\xff\xfb\x90\x00" + ("[%d:%s]" % (number, text)).encode("utf-8")
         if str(number) in config.get("body", {}):
             body = config["body"][str(number)].encode("utf-8")
+        if str(number) in config.get("body_hex", {}):
+            body = bytes.fromhex(config["body_hex"][str(number)])
         trickle = config.get("trickle_ms", {}).get(str(number))
         if trickle:
             body = body + b"\x00" * 2048  # long enough to take a while at that pace

@@ -4,13 +4,16 @@
 // cached opens none).
 //
 // The engine decides what a good answer is: it takes every answer from
-// get(), and hands the ones it accepted to keep(), which stores them. So
-// the cache only ever holds answers that the engine would have written.
+// next(), and tells written() when it wrote one whole. Only then, and only
+// when the answer is 2xx MP3 audio, is it stored; so the cache never holds
+// what an engine refused, nor a page that came with status 200.
 //
 // One fetcher serves one save, on one thread.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -18,19 +21,11 @@
 #include <vector>
 
 #include "platform/https_client.h"
-#include "platform/speech_part_cache.h"
+#include "quorvane/answer_source.h"
+#include "speech/speech_part_cache.h"
+#include "speech/speech_progress.h"
 
 namespace tavelio {
-
-// Told where a save stands, on the saving thread.
-class SpeechProgress {
- public:
-  virtual ~SpeechProgress() = default;
-  // Part `number` (counted from 1) of `count` comes next.
-  virtual void part(std::size_t number, std::size_t count) = 0;
-  // The save is over, whether it succeeded or not.
-  virtual void end() = 0;
-};
 
 // What an engine is given for its saves. The defaults fetch every part and
 // report nothing, as an engine without them does.
@@ -40,36 +35,37 @@ struct SpeechFetchOptions {
   std::stop_token stop{};              // ends the save's requests (the window closing)
 };
 
-class SpeechPartFetcher {
+class SpeechPartFetcher : public quorvane::AnswerSource {
  public:
-  explicit SpeechPartFetcher(SpeechFetchOptions options);
+  // `service` names the engine in the cache's keys ("naver", "google"), so
+  // that one engine never gets the other's answer.
+  SpeechPartFetcher(SpeechFetchOptions options, std::string service, std::vector<quorvane::Request> requests);
   SpeechPartFetcher(const SpeechPartFetcher&) = delete;
   SpeechPartFetcher& operator=(const SpeechPartFetcher&) = delete;
   // Reports the end of the save, and trims the cache when this save added
   // to it.
-  ~SpeechPartFetcher();
+  ~SpeechPartFetcher() override;
 
-  struct Answer {
-    std::string key;
-    HttpResponse response;
-    bool cached = false;  // from the cache: status 200 "OK" and the stored body
-  };
-
-  // The answer for part `index` (from 0) of `count`, cached under `key`, or
-  // else fetched from `url` with `headers`. Throws HttpError as
-  // HttpsSession::get does.
-  Answer get(std::size_t index, std::size_t count, std::string key, const std::string& url,
-             const std::vector<HttpHeader>& headers);
-
-  // Stores an answer that the engine accepted (whole, status 2xx, and
-  // whatever the engine checks beyond). Cached answers are left as they are.
-  void keep(const Answer& answer);
+  // The answer to the next part: from the cache (replayed, status 200 "OK")
+  // or fetched. Throws HttpError as HttpsSession::get does.
+  const quorvane::Answer& next() override;
+  // Stores the answer given last, when it was fetched, 2xx and MP3 audio.
+  void written() override;
 
  private:
+  std::string key(std::size_t index) const;
+
   SpeechFetchOptions options_;
+  std::string service_;
+  std::vector<quorvane::Request> requests_;
+  std::size_t next_ = 0;
+  quorvane::Answer answer_;
   std::unique_ptr<HttpsSession> session_;
   bool stored_ = false;
 };
+
+// A source of answers for the Naver client, one fetcher per save.
+quorvane::AnswerSourceFactory speech_answer_source(SpeechFetchOptions options, std::string service);
 
 // The cache in `dir` with the default cap, or nothing when
 // TAVELIO_SPEECH_CACHE is "off".

@@ -1,11 +1,12 @@
-// The two speech engines behind one small interface.
+// The two speech engines behind one small interface, and the choice
+// between them.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "platform/speech_part_fetcher.h"
+#include "speech/speech_part_fetcher.h"
 
 namespace tavelio {
 
@@ -14,7 +15,8 @@ class SpeechEngine {
   virtual ~SpeechEngine() = default;
   // Writes the MP3 speech to `path`; throws on any failure. `path` is only
   // ever replaced whole, by rename. When the Naver service fails, `path` is
-  // deleted; other failures leave the earlier file.
+  // deleted; other failures, and a save ended by the stop token, leave the
+  // earlier file.
   virtual void save(const std::filesystem::path& path) const = 0;
 };
 
@@ -24,5 +26,9 @@ class SpeechEngine {
 // fetches every part, as the services' own clients do.
 std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechFetchOptions fetch = {});
 std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch = {});
+
+enum class Voice { google, naver };
+// The engine of `voice`, made as above.
+std::unique_ptr<SpeechEngine> make_speech_engine(Voice voice, const std::string& text, SpeechFetchOptions fetch = {});
 
 }  // namespace tavelio

@@ -10,6 +10,12 @@
 // used entries (a hit counts as a use). Nothing here ever fails a caller:
 // a cache that cannot be read or written simply misses.
 //
+// Only regular files of an entry's name and shape are read, counted,
+// trimmed or cleared, and links are never followed: an entry that is a
+// link is a miss (the link is removed, not what it names), and a directory
+// that is itself a link is no cache at all. An entry is never larger than
+// the largest body stored, so a huge file in its place is never read.
+//
 // Any thread; entries are whole files, so processes may share a directory.
 #pragma once
 
@@ -24,13 +30,17 @@ namespace tavelio {
 class SpeechPartCache {
  public:
   static constexpr std::uintmax_t kDefaultCapBytes = 64u << 20;
+  // The largest body stored: the largest answer the speech clients accept.
+  static constexpr std::size_t kDefaultMaxBodyBytes = 64u << 20;
 
-  explicit SpeechPartCache(std::filesystem::path dir, std::uintmax_t cap_bytes = kDefaultCapBytes)
-      : dir_(std::move(dir)), cap_(cap_bytes) {}
+  explicit SpeechPartCache(std::filesystem::path dir, std::uintmax_t cap_bytes = kDefaultCapBytes,
+                           std::size_t max_body_bytes = kDefaultMaxBodyBytes)
+      : dir_(std::move(dir)), cap_(cap_bytes), max_body_(max_body_bytes) {}
 
   // The bytes stored for `key`, or nothing.
   std::optional<std::string> find(const std::string& key) const;
-  // Stores `body` for `key`, replacing an earlier entry.
+  // Stores `body` for `key`, replacing an earlier entry; a body larger than
+  // the largest stored is not.
   void store(const std::string& key, std::string_view body) const;
   // Drops the least recently used entries until the cache fits its cap.
   void trim() const;
@@ -50,9 +60,11 @@ class SpeechPartCache {
 
  private:
   std::filesystem::path entry_path(const std::string& key) const;
+  std::size_t max_entry_bytes(const std::string& key) const;
 
   std::filesystem::path dir_;
   std::uintmax_t cap_;
+  std::size_t max_body_;
 };
 
 }  // namespace tavelio

@@ -1,9 +1,10 @@
 // Google Translate's speech service: a text read aloud into an MP3 file.
 //
-// One HTTPS GET per text part, bodies concatenated in order, over one kept
-// -alive connection. The file is written only when every part arrived, so a
-// failure leaves an earlier file in place. A part counts as arrived only
-// with status 2xx and a body that starts like MP3. The address is
+// One HTTPS GET per text part, bodies concatenated in order. Each part goes
+// to a file beside the target as it arrives, which replaces the target only
+// when every part arrived, so a failure leaves an earlier file in place. A
+// part counts as arrived only with status 2xx and a body that starts like
+// MP3. The address is
 // https://translate.google.com/translate_tts, or TAVELIO_GOOGLE_TTS_URL.
 // With a speech part cache, parts found there are not requested, and only
 // parts that counted as arrived are stored.
@@ -16,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/speech_part_fetcher.h"
+#include "speech/speech_part_fetcher.h"
 
 namespace tavelio {
 
@@ -44,9 +45,6 @@ class GoogleTts {
   std::vector<std::string> parts_;
   SpeechFetchOptions fetch_;
 };
-
-// Whether a body starts as MP3 audio does: an ID3 tag or an MPEG frame sync.
-bool looks_like_mp3(std::string_view body);
 
 // The GET address of one text part.
 std::string google_tts_url(const std::string& part, const std::string& lang);

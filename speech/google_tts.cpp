@@ -1,10 +1,11 @@
-#include "platform/google_tts.h"
+#include "speech/google_tts.h"
 
 #include <cstdlib>
 
 #include "platform/https_client.h"
-#include "platform/text_file.h"
 #include "platform/url_encoding.h"
+#include "speech/mp3_body.h"
+#include "speech/sound_part_file.h"
 
 namespace tavelio {
 namespace {
@@ -24,13 +25,6 @@ std::string part_of(std::size_t i, std::size_t count) {
 
 }  // namespace
 
-bool looks_like_mp3(std::string_view body) {
-  if (body.starts_with("ID3")) return true;
-  // An MPEG audio frame starts with eleven set bits.
-  return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF &&
-         (static_cast<unsigned char>(body[1]) & 0xE0) == 0xE0;
-}
-
 std::string google_tts_url(const std::string& part, const std::string& lang) {
   return endpoint() + "?ie=UTF-8&client=tw-ob&tl=" + percent_encode(lang) + "&q=" + percent_encode(part);
 }
@@ -42,12 +36,12 @@ GoogleTts::GoogleTts(std::string text, std::string lang, TextChunker chunker, Sp
 }
 
 void GoogleTts::save(const std::filesystem::path& path) const {
-  SpeechPartFetcher fetcher(fetch_);  // one connection for all parts not cached
-  std::string mp3;
+  std::vector<quorvane::Request> requests;
+  for (const std::string& part : parts_) requests.push_back({google_tts_url(part, lang_), kHeaders});
+  SpeechPartFetcher fetcher(fetch_, "google", std::move(requests));
+  SoundPartFile out(path);  // each part goes to disk as it arrives
   for (std::size_t i = 0; i < parts_.size(); ++i) {
-    const std::string url = google_tts_url(parts_[i], lang_);
-    const auto answer = fetcher.get(i, parts_.size(), "google " + url, url, kHeaders);
-    const HttpResponse& r = answer.response;
+    const HttpResponse& r = fetcher.next().response;
     if (r.status < 200 || r.status > 299)
       throw GoogleTtsError("speech service answered " + std::to_string(r.status) + " (" + r.reason + ") for " +
                            part_of(i, parts_.size()));
@@ -55,10 +49,10 @@ void GoogleTts::save(const std::filesystem::path& path) const {
     if (r.body.empty()) throw GoogleTtsError("speech service sent an empty answer for " + part_of(i, parts_.size()));
     if (!looks_like_mp3(r.body))
       throw GoogleTtsError("speech service sent something other than MP3 audio for " + part_of(i, parts_.size()));
-    fetcher.keep(answer);
-    mp3 += r.body;
+    out.append(r.body);
+    fetcher.written();
   }
-  write_file_atomic(path, mp3);
+  out.commit();
 }
 
 }  // namespace tavelio

@@ -1,4 +1,4 @@
-#include "platform/speech_part_cache.h"
+#include "speech/speech_part_cache.h"
 
 #include <sys/stat.h>
 
@@ -75,12 +75,30 @@ struct Entry {
   std::uintmax_t size;
 };
 
+// An entry's name: 32 lower-case hexadecimal digits and ".part".
+bool entry_shaped(const fs::path& name) {
+  const std::string text = name.string();
+  if (text.size() != 32 + kSuffix.size() || !text.ends_with(kSuffix)) return false;
+  return text.find_first_not_of("0123456789abcdef") == 32;
+}
+
+// The cache's directory itself, not a link to somewhere else: a link in its
+// place would let clearing and trimming remove another folder's files.
+bool own_directory(const fs::path& dir) {
+  std::error_code ec;
+  return fs::symlink_status(dir, ec).type() == fs::file_type::directory;
+}
+
+// The cache's entries: regular files of an entry's shape, links never
+// followed (a link to a large file elsewhere would count its size).
 std::vector<Entry> entries_of(const fs::path& dir) {
   std::vector<Entry> entries;
+  if (!own_directory(dir)) return entries;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() != kSuffix) continue;
+    if (!entry_shaped(it->path().filename())) continue;
     std::error_code stat_ec;
+    if (!it->is_regular_file(stat_ec) || it->is_symlink(stat_ec)) continue;
     const auto size = it->file_size(stat_ec);
     const auto used = it->last_write_time(stat_ec);
     if (!stat_ec) entries.push_back({it->path(), used, size});
@@ -99,17 +117,30 @@ fs::path SpeechPartCache::entry_path(const std::string& key) const {
   return dir_ / (hex(fnv1a(key)) + hex(fnv1a(key, 0x84222325cbf29ce4ULL)) + std::string(kSuffix));
 }
 
+std::size_t SpeechPartCache::max_entry_bytes(const std::string& key) const {
+  return kMagic.size() + 2 * 21 + key.size() + 17 + max_body_;
+}
+
 std::optional<std::string> SpeechPartCache::find(const std::string& key) const {
+  if (!own_directory(dir_)) return std::nullopt;
   const fs::path path = entry_path(key);
-  std::optional<std::string> body;
-  try {
-    body = parse_entry(read_file_bytes(path), key);
-  } catch (const FileError&) {
-    return std::nullopt;  // no entry, or one that cannot be read
-  }
   std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
+  std::optional<std::string> body;
+  if (status.type() == fs::file_type::regular) {
+    try {
+      // Larger than any answer stored: not an entry, and never read whole.
+      if (const auto bytes = read_file_bytes_up_to(path, max_entry_bytes(key))) body = parse_entry(*bytes, key);
+      if (body && body->size() > max_body_) body.reset();
+    } catch (const FileError&) {
+      return std::nullopt;  // gone meanwhile, or cannot be read
+    }
+  }
   if (!body) {
-    fs::remove(path, ec);  // damaged, or another key's: fetch it again
+    // Damaged, another key's, too large, or not a file at all (a link goes
+    // itself, what it names stays): fetch it again.
+    fs::remove(path, ec);
     return std::nullopt;
   }
   fs::last_write_time(path, fs::file_time_type::clock::now(), ec);  // used now
@@ -117,9 +148,11 @@ std::optional<std::string> SpeechPartCache::find(const std::string& key) const {
 }
 
 void SpeechPartCache::store(const std::string& key, std::string_view body) const {
+  if (body.size() > max_body_) return;
   try {
     std::error_code ec;
     fs::create_directories(dir_, ec);
+    if (!own_directory(dir_)) return;
     write_file_atomic(entry_path(key), entry_bytes(key, body));
   } catch (const std::exception&) {
     // A full disk or a read-only directory: the part is simply not cached.
