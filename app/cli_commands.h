@@ -21,7 +21,4 @@ int cli_chunk(const std::vector<std::string_view>& args);
 int cli_speak(const std::vector<std::string_view>& args);
 int cli_cache(const std::vector<std::string_view>& args);
 
-// The window; returns when it is closed.
-ProgramEnd run_window();
-
 }  // namespace tavelio

@@ -9,8 +9,9 @@
 
 #include "app/cli_commands.h"
 #include "app/version.h"
+#include "app/window_main.h"
 #include "platform/heap_tuning.h"
-#include "platform/open_file.h"
+#include "platform/pending_launches.h"
 
 namespace tavelio {
 namespace {

@@ -20,7 +20,6 @@ Shortcuts::Shortcuts(TkInterp& tk, DiagnosticLines& out, Operations operations)
 void Shortcuts::bind() { tk_.call({"bind", widgets::root, "<KeyPress>", "key_down %k"}); }
 
 void Shortcuts::key_down(int keycode) {
-  key_ = keycode;
   const std::string identity = key_identity(tk_, keycode);
   out_.line("押したキー：" + identity);
   const ShortcutRow* row = find_shortcut(identity);

@@ -54,17 +54,14 @@ class Shortcuts {
   // character typed into the pane or the path field) run first.
   void bind();
 
-  // Stores the code in `key`, writes "押したキー：" and the key's identity,
-  // and runs the matching row, if any. Every press runs, repeats included.
+  // Writes "押したキー：" and the key's identity, and runs the matching row,
+  // if any. Every press runs, repeats included.
   void key_down(int keycode);
-
-  int key() const { return key_; }
 
  private:
   TkInterp& tk_;
   DiagnosticLines& out_;
   Operations operations_;
-  int key_ = 0;
 };
 
 }  // namespace tavelio

@@ -61,7 +61,8 @@ class SoundPads {
   // Registers the Tcl command `pad_on N`; make() makes the buttons.
   explicit SoundPads(const pad_btn::Context& context);
 
-  // Makes pad1 to pad8 in order (start-up step 8), and places them.
+  // Makes pad1 to pad8 in order, after the window's other widgets, and
+  // places them.
   void make();
   void place();
 

@@ -12,7 +12,6 @@
 #include "convert/job_setup.h"
 #include "convert/messages.h"
 #include "convert/speech_stage.h"
-#include "platform/https_client.h"
 #include "platform/open_file.h"
 #include "platform/path_text.h"
 

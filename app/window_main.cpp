@@ -2,7 +2,7 @@
 #include <exception>
 #include <memory>
 
-#include "app/cli_commands.h"
+#include "app/window_main.h"
 #include "app/tavelio_app.h"
 #include "platform/application_directory.h"
 #include "platform/program_start.h"

@@ -24,7 +24,7 @@ std::string result_for(MessageSink& sink, ResultKind kind, std::string_view text
   return result_block(kind, text, sink.cuts_long_results() ? kResultTextLimit : SIZE_MAX);
 }
 
-// Step 2: the extracted text, or nothing when it is over the size limit.
+// The extracted text, or nothing when it is over the size limit.
 // It is not written to replace.txt yet (see convert_file).
 std::optional<std::string> extract(const std::string& input) {
   // A Word document's text is counted while it is put together: a small
@@ -33,7 +33,7 @@ std::optional<std::string> extract(const std::string& input) {
   return read_file_bytes_up_to(path_from_utf8(input), kMaxInputTextBytes);
 }
 
-// replace.txt as step 2 leaves it: a Word document's text as a text file,
+// replace.txt as the extraction leaves it: a Word document's text as a text file,
 // a text file's bytes unchanged.
 void record_extracted(const JobContext& job, const std::string& input, const std::string& text) {
   if (input.ends_with(".docx"))
@@ -54,9 +54,10 @@ void save_document(const JobContext& job, const DocxDocument& doc, const fs::pat
   }
 }
 
-// Steps 8 and 9; returns the Hangul text of the last paragraph. The Hangul
-// document is the hiragana one as saved, paragraphs rewritten: a saved
-// document reads back as it is held, so it is not read back from disk.
+// Writes the hiragana and Hangul documents; returns the Hangul text of the
+// last paragraph. The Hangul document is the hiragana one as saved,
+// paragraphs rewritten: a saved document reads back as it is held, so it is
+// not read back from disk.
 std::string write_documents(const JobContext& job, const std::string& hiragana) {
   DocxDocument doc = DocxDocument::create_default();
   doc.add_paragraph(hiragana);
@@ -73,8 +74,8 @@ std::string write_documents(const JobContext& job, const std::string& hiragana) 
   return hangul;
 }
 
-// Steps 2 to 9. Returns the Hangul text for the speech stage, or nothing
-// when the job ended with an error block.
+// From the input file to the documents. Returns the Hangul text for the
+// speech stage, or nothing when the job ended with an error block.
 std::optional<std::string> convert_file(const JobContext& job, const std::string& input) {
   std::optional<std::string> text = extract(input);
   if (!text) {
@@ -82,7 +83,7 @@ std::optional<std::string> convert_file(const JobContext& job, const std::string
     return std::nullopt;
   }
   // The extracted text stays in replace.txt only where the job ends with it
-  // there or hands it on through that file; on the way to step 4, which
+  // there or hands it on through that file; on the way to the reading, which
   // rewrites replace.txt folded, writing it would only cost time.
   const bool change_only = job.state.checkON_2.load() && job.hooks.change_only;
   if (change_only) {

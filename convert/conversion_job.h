@@ -63,11 +63,11 @@ struct JobContext {
 // three bytes read as up to seven kana), XML escaping five times (an "&").
 inline constexpr std::size_t kMaxInputTextBytes = 16u << 20;
 
-// One conversion job (steps 1 to 10), holding the application directory's
-// lock from its start to its end.
+// One conversion job, from the input file to the documents and the sound,
+// holding the application directory's lock from its start to its end.
 JobEnd thred_replace2hangul(const JobContext& job);
 
-// Steps 4 to 6 on a text (UTF-8, any line breaks): line breaks folded, read
+// The reading of a text (UTF-8, any line breaks): line breaks folded, read
 // as kana, cleaned up; returns the hiragana text. With `record`, the folded
 // text is left in replace.txt and the reading list in replace2.txt, as the
 // job leaves them. Throws KanaReaderError, or FileError for the record.

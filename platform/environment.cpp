@@ -26,22 +26,12 @@ std::optional<std::string> environment_variable(const char* name) {
   return utf8_from_utf16(std::u16string(v.begin(), v.end()));
 }
 
-void set_environment_default(const char* name, const std::string& value) {
-  // _wputenv_s updates the C runtime's copies (wide and ANSI) and the
-  // process's environment that child processes inherit.
-  if (!environment_variable(name)) ::_wputenv_s(wide(name).c_str(), wide(value).c_str());
-}
-
 #else
 
 std::optional<std::string> environment_variable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
-}
-
-void set_environment_default(const char* name, const std::string& value) {
-  if (!environment_variable(name)) ::setenv(name, value.c_str(), 1);
 }
 
 #endif

@@ -12,9 +12,4 @@ namespace tavelio {
 // The value of `name`, or nothing when it is not set or empty.
 std::optional<std::string> environment_variable(const char* name);
 
-// Sets `name` to `value` unless it already has a value, so that a setting
-// given by the user (or a test) wins. For this process and the programs it
-// starts.
-void set_environment_default(const char* name, const std::string& value);
-
 }  // namespace tavelio

@@ -12,17 +12,13 @@
 
 namespace tavelio {
 
-// Opens `path` with its default application (xdg-open found on PATH here;
-// ShellExecute "open" on Windows, `open` on macOS). Returns false when no
+// Opens `path` with its default application (xdg-open found on PATH on
+// Linux, ShellExecute "open" on Windows). Returns false when no
 // launcher could be started (and says why on standard error); what the
 // application then does is not examined.
 bool open_with_default_application(const std::filesystem::path& path);
 
 // Shows the directory in the file manager.
 bool open_directory(const std::filesystem::path& path);
-
-// Waits until every launcher started so far has ended. For a command-line
-// run that should not end before the player it asked for has been launched.
-void wait_for_launchers();
 
 }  // namespace tavelio

@@ -3,8 +3,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/open_file.h"
-
 namespace tavelio {
 namespace {
 

@@ -157,7 +157,7 @@ TEST_F(ConversionJobTest, TextsBetweenTheSteps) {
     const char* what;
     std::string name;
     std::string bytes;
-    std::string folded;    // replace.txt after step 4
+    std::string folded;    // replace.txt after the line breaks are folded
     std::string hiragana;  // the hiragana text
   } const cases[] = {
       {"byte-order mark stays", "bom.txt", "\xEF\xBB\xBFあ", "\uFEFFあ", "\uFEFFあ"},
@@ -339,7 +339,7 @@ TEST_F(ConversionJobTest, ChangeOnlyModeConvertsOnlyTheAddedTextOfAWordDocument)
 namespace tavelio {
 namespace {
 
-TEST(MessageFormats, ErrorBlocksReadAsSpecified) {
+TEST(MessageFormats, ErrorBlocksReadWordForWord) {
   const std::string rule = "\u3000" + std::string(39, '-') + "\n";
   EXPECT_EQ(no_file_error(), "\n\u3000※エラー\n" + rule + "\u3000ファイルを右上のボタンから選択\n" +
                                  "\u3000した後、変換を実行してください。\n" + rule + "\n");

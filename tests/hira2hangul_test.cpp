@@ -56,7 +56,7 @@ TEST(Hira2Hangul, EdgeCasesOfTheTable) {
   }
 }
 
-TEST(Hira2Hangul, TableHasTheFiveStagesOfTheSpecifiedSizes) {
+TEST(Hira2Hangul, TableHasFiveStagesOfTheirFixedSizes) {
   EXPECT_EQ(std::size(kParticleStage), 3u);
   EXPECT_EQ(std::size(kSyllabicNStage), 100u);
   EXPECT_EQ(std::size(kSokuonStage), 103u);

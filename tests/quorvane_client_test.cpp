@@ -36,7 +36,7 @@ std::string ten_part_text() {
   return text;  // 150 characters: split at each 。
 }
 
-TEST(QuorvaneConstruction, ChecksInOrderWithTheSpecifiedMessages) {
+TEST(QuorvaneConstruction, ChecksItsArgumentsInOrderEachWithItsMessage) {
   EXPECT_EQ(error_of<PreconditionError>([] { Quorvane(""); }), "No text to speak");
   EXPECT_EQ(error_of<PreconditionError>([] { Quorvane("", "xx", "com", 9); }), "No text to speak");
   EXPECT_EQ(error_of<std::invalid_argument>([] { Quorvane("a", "xx", "com", 9); }), "Language not supported: xx");

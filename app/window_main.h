@@ -1,0 +1,11 @@
+// The program without a command: the window.
+#pragma once
+
+#include "app/command_line.h"
+
+namespace tavelio {
+
+// Makes the window and runs it; returns when it is closed.
+ProgramEnd run_window();
+
+}  // namespace tavelio
