@@ -176,6 +176,8 @@ std::optional<std::string> DocxDocument::read_text(const fs::path& path, std::si
     if (auto bytes = read_zip_entry(path, "_rels/.rels", one_part)) rels.push_back({"_rels/.rels", std::move(*bytes)});
     main_name = main_part_name(rels);
     main = read_zip_entry(path, main_name, one_part);
+  } catch (const ZipTooLarge&) {
+    return std::nullopt;  // its text cannot be converted either
   } catch (const ZipError& e) {
     throw DocxError(utf8_from_path(path) + " is not a readable Word document (" + e.what() + ")");
   }

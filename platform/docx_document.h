@@ -69,8 +69,9 @@ class DocxDocument {
 
   // The texts of the body paragraphs of the document at `path`, joined with
   // one "\n" between neighbours: nothing when they would be longer than
-  // `limit` bytes, or when the parsed document would not fit in
-  // kMaxReadBytes (a tiny file can hold millions of empty paragraphs). Only
+  // `limit` bytes, or when its main part unpacks past kMaxPartBytes or the
+  // parsed document would not fit in kMaxReadBytes (a tiny file can hold
+  // millions of empty paragraphs). Only
   // the main part is unpacked, and the text is counted while it is put
   // together. Throws as open(). `limit` at most 64 MiB.
   static std::optional<std::string> read_text(const std::filesystem::path& path, std::size_t limit);

@@ -63,7 +63,7 @@ std::string read_entry(zip_t* za, zip_uint64_t index, const std::string& name, s
     if (n < 0) throw ZipError("cannot unpack " + name + ": " + zip_file_strerror(file.get()));
     if (n == 0) break;
     if (bytes.size() + static_cast<std::size_t>(n) > cap)
-      throw ZipError(name + " unpacks to more than " + std::to_string(cap) + " bytes");
+      throw ZipTooLarge(name + " unpacks to more than " + std::to_string(cap) + " bytes");
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;

@@ -15,6 +15,12 @@ class ZipError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An entry unpacks past its limit (a ZipError too).
+class ZipTooLarge : public ZipError {
+ public:
+  using ZipError::ZipError;
+};
+
 struct ZipEntry {
   std::string name;
   std::string bytes;

@@ -219,6 +219,10 @@ TEST(DocxDocument, ReadTextJoinsTheParagraphsAndStopsPastTheLimit) {
   EXPECT_EQ(DocxDocument::read_text(doc, 999), std::optional<std::string>(std::string(999, '\n')));
   EXPECT_EQ(DocxDocument::read_text(doc, 998), std::nullopt);
 
+  // A main part that unpacks past its cap is too large, not damaged.
+  test::write_bytes(doc, test::docx_with_body(std::string(DocxDocument::kMaxPartBytes, ' ')));
+  EXPECT_EQ(DocxDocument::read_text(doc, 100), std::nullopt);
+
   test::write_bytes(doc, "not a zip");
   EXPECT_THROW(DocxDocument::read_text(doc, 100), DocxError);
 }
