@@ -6,6 +6,7 @@
 #include "app/colours.h"
 #include "convert/speech_stage.h"
 #include "platform/open_file.h"
+#include "platform/regular_file.h"
 #include "platform/text_file.h"
 
 namespace tavelio {
@@ -43,6 +44,8 @@ void pad_btn::pad_save() {
   // earlier sound or the new one whole, even while a job is saving.
   try {
     copy_file_atomic(source, target);
+    // A copy is the sound as it was saved, permission bits included.
+    fs::permissions(target, fs::status(source).permissions() & fs::perms::mask, fs::perm_options::replace);
   } catch (const std::exception& e) {
     context_.err.line("pad " + text_name + " not registered: " + e.what());
     return;
@@ -56,8 +59,9 @@ void pad_btn::pad_on() {
   context_.out.line("self_name: " + path_);
   context_.out.line("name_mp3: " + relative);
   const fs::path file = context_.files.pad_mp3(std::stoi(text_name));
-  std::error_code ec;
-  if (fs::exists(file, ec)) {
+  // Only a regular file is a sound to play: a directory in its place would
+  // open the file manager instead.
+  if (is_regular_file_at(file)) {
     set_lit(true);
     open_with_default_application(file);  // the player's outcome is not examined
   } else {

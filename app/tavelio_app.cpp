@@ -24,6 +24,27 @@ namespace {
 
 std::string s(std::string_view v) { return std::string(v); }
 
+// The open-file dialog. Tk's own dialog (X11) runs an event loop of its
+// own and is kept for the next call once it is done; but a kept dialog has
+// lost the binding that ends that loop when the main window is destroyed,
+// so closing the window during its second use would leave the program
+// waiting for ever. Each call therefore gets a new dialog: whatever
+// toplevel the call left behind is destroyed (a native dialog leaves none).
+constexpr std::string_view kOpenFileProc = R"tcl(
+proc tavelio_open_file {args} {
+  set before [winfo children .]
+  try {
+    return [tk_getOpenFile {*}$args]
+  } finally {
+    if {![catch {winfo children .} now]} {
+      foreach w $now {
+        if {$w ni $before && [winfo toplevel $w] eq $w} { destroy $w }
+      }
+    }
+  }
+}
+)tcl";
+
 }  // namespace
 
 TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
@@ -65,7 +86,10 @@ bool TavelioApp::stop_jobs(std::chrono::milliseconds grace) {
   return jobs_.stop(grace);  // a job waiting on the network or for the lock gives up at once
 }
 
+bool TavelioApp::window_open() { return tk_->eval("expr {![catch {winfo exists .} open] && $open}") == "1"; }
+
 void TavelioApp::register_commands() {
+  tk_->eval(kOpenFileProc);
   tk_->create_command("check_btn1", [this](auto&) { check_btn1(); });
   tk_->create_command("replace2hangul", [this](auto&) { replace2hangul(); });
   tk_->create_command("play_sound", [this](auto&) { play_sound(); });
@@ -200,8 +224,15 @@ bool TavelioApp::run(std::chrono::milliseconds grace) {
 void TavelioApp::choose_File() {
   tk_->call({w::box_s, "delete", "0", "end"});
   tk_->call({w::check_box1, "configure", "-state", "disable"});
-  const std::string chosen = tk_->call({"tk_getOpenFile", "-parent", w::root, "-title", "ファイルを開く", "-filetypes",
-                                        "{{Microsoft Office Word 文書} {*.docx}} {テキストファイル {*.txt}}"});
+  std::string chosen;
+  try {
+    chosen = tk_->call({"tavelio_open_file", "-parent", w::root, "-title", "ファイルを開く", "-filetypes",
+                        "{{Microsoft Office Word 文書} {*.docx}} {テキストファイル {*.txt}}"});
+  } catch (const TkError&) {
+    if (!window_open()) return;  // closed while the dialog was open: an ordinary close
+    throw;
+  }
+  if (!window_open()) return;
   state_.iniFile.set(chosen);
   tk_->call({w::box_s, "insert", "0", chosen});
   std::error_code ec;

@@ -76,6 +76,9 @@ class TavelioApp {
   void place_widgets();
   void make_labels();
   void register_commands();
+  // False once the main window has been destroyed (a close during the file
+  // dialog's own event loop).
+  bool window_open();
   void run_job(Trigger trigger, std::stop_token stop);
   bool stop_jobs(std::chrono::milliseconds grace);
   // Auto mode's calls (see dog::Calls); watcher's or handler's thread.

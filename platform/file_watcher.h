@@ -13,12 +13,18 @@
 //   reported as a modification of its new path. Editors and word
 //   processors save by writing a temporary file and renaming it over the
 //   old one; without this, such a save would look like a move only.
+// - a new modification time set on a file (IN_ATTRIB with the time
+//   changed: touch, or a tool that rewrites identical bytes and sets the
+//   time): the time differs from the one at the file's last delivered
+//   event or close, or, for a file without one, equals the file's change
+//   time (it was set to the moment of the change). Setting the time of a
+//   file still open from its creation is part of creating it.
 // Not counted, so that they deliver nothing: creating an entry (an empty
 // file brings only IN_CREATE, IN_OPEN, IN_CLOSE_WRITE and perhaps
 // IN_ATTRIB; a file created with content is reported for the content
-// written), deleting one, the source side of a move, attribute changes
-// (touch, chmod), and closing a file that was opened for writing but not
-// written to.
+// written), deleting one, the source side of a move, other attribute
+// changes (chmod, chown), and closing a file that was opened for writing
+// but not written to.
 //
 // Subdirectories are watched as well, also those created or moved into the
 // tree after the start; a directory moved out of the tree is no longer

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -25,8 +27,9 @@ namespace {
 // IN_CREATE and IN_MOVED_FROM are asked for only to follow directories
 // entering and leaving the tree, IN_DELETE to forget a written file that
 // went before it was closed; they are never delivered.
+// IN_ATTRIB counts only when the modification time changed (see handle).
 constexpr std::uint32_t kEvents =
-    IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_EXCL_UNLINK;
+    IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB | IN_EXCL_UNLINK;
 // The watched directory itself removed or moved away.
 constexpr std::uint32_t kRootEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 
@@ -37,6 +40,18 @@ std::string why_not_watched(const fs::path& dir, int error) {
     return "cannot watch " + dir.string() +
            ": the system's limit of inotify watches is reached (fs.inotify.max_user_watches); changes there are not seen";
   return "cannot watch " + dir.string() + ": " + std::strerror(error);
+}
+
+// A file's modification and change times, in nanoseconds; nothing when it
+// cannot be looked at.
+struct FileTimes {
+  std::int64_t modified, changed;
+};
+std::optional<FileTimes> times_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  const auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return FileTimes{ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 bool is_below(const std::string& path, const std::string& dir) {
@@ -199,9 +214,41 @@ class FileWatcher::Impl {
     if (is_directory && recursive_ && (event.mask & (IN_CREATE | IN_MOVED_TO))) add_tree(path);
     if (is_directory && (event.mask & IN_MOVED_FROM)) remove_tree(path);
     if (event.mask & IN_MODIFY) written_.insert(path);
-    if (event.mask & IN_DELETE) written_.erase(path);
-    if ((event.mask & IN_CLOSE_WRITE) && written_.erase(path) > 0) deliver({path, is_directory});
+    if ((event.mask & IN_CREATE) && !is_directory) being_created_.insert(path);
+    if (event.mask & IN_DELETE) {
+      written_.erase(path);
+      being_created_.erase(path);
+      modified_at_.erase(path);
+    }
+    // A creator that sets the time before closing the new file (touch) is
+    // still creating it.
+    if ((event.mask & IN_ATTRIB) && !is_directory && !being_created_.contains(path) && modification_time_changed(path))
+      deliver({path, false});
+    if (event.mask & IN_CLOSE_WRITE) {
+      being_created_.erase(path);
+      if (written_.erase(path) > 0)
+        deliver({path, is_directory});
+      else
+        remember_modification_time(path);
+    }
     if (event.mask & IN_MOVED_TO) deliver({path, is_directory});
+  }
+
+  // An attribute change is a save when it set the modification time (touch,
+  // or a tool that rewrites a file and sets its time): the time differs from
+  // the one of the file's last delivered event, or, for a file without one
+  // since the watch began (or closed after writing nothing), it equals the
+  // change time (it was set to the moment of the change). A change of
+  // permissions or owner alone sets the change time only.
+  bool modification_time_changed(const std::string& path) {
+    const auto times = times_of(path);
+    if (!times) return false;
+    const auto seen = modified_at_.find(path);
+    return seen == modified_at_.end() ? times->modified == times->changed : times->modified != seen->second;
+  }
+
+  void remember_modification_time(const std::string& path) {
+    if (const auto times = times_of(path)) modified_at_[path] = times->modified;
   }
 
   // The root went: nothing below it is watched any more (the directory may
@@ -226,6 +273,7 @@ class FileWatcher::Impl {
 
  private:
   void deliver(const FileEvent& event) {
+    if (!event.is_directory) remember_modification_time(event.path);
     try {
       handler_->on_modified(event);
     } catch (const std::exception& e) {
@@ -247,6 +295,9 @@ class FileWatcher::Impl {
   mutable std::mutex mutex_;
   std::map<int, std::string> watches_;  // watch descriptor → directory
   std::set<std::string> written_;       // files written to and not yet closed; watcher thread only
+  std::set<std::string> being_created_;  // files created and not yet closed; watcher thread only
+  // Modification time of each file at its last delivered event or close; watcher thread only.
+  std::map<std::string, std::int64_t> modified_at_;
   std::thread thread_;
 };
 

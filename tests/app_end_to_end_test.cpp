@@ -177,6 +177,38 @@ TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
   EXPECT_NE(printed.find("auto mode: on\nauto.txt changed\n"), std::string::npos) << printed;
 }
 
+// Closing the window while the file dialog is open is an ordinary close:
+// the program ends with status 0 and says nothing, whether Tk closes the
+// window or the window manager asks it to, and also when the dialog had
+// been opened and cancelled before (Tk then used to reuse a dialog that no
+// longer noticed the close, and the program never ended).
+TEST(EndToEnd, ClosingTheWindowDuringTheFileDialogIsAnOrdinaryClose) {
+  const std::string dialog_shown = "expr {[winfo exists .__tk_filedialog] && [winfo ismapped .__tk_filedialog]}";
+  for (const bool window_manager : {false, true}) {
+    for (const bool opened_before : {false, true}) {
+      SCOPED_TRACE(std::string(window_manager ? "the window manager's close" : "Tk's close") +
+                   (opened_before ? ", dialog opened before" : ""));
+      test::DistCopy app;
+      RunningProgram program(app, {});
+      Remote window(program.pid());
+      if (opened_before) {
+        window.send("after 10 {.button3 invoke}");
+        ASSERT_TRUE(window.wait_for(dialog_shown, "1"));
+        window.send("after 10 {.__tk_filedialog.contents.f2.cancel invoke}");
+        ASSERT_TRUE(window.wait_for(dialog_shown, "0"));
+      }
+      window.send("after 10 {.button3 invoke}");
+      ASSERT_TRUE(window.wait_for(dialog_shown, "1"));
+      if (window_manager)
+        window.close_as_window_manager();
+      else
+        window.send("after 10 {destroy .}");
+      EXPECT_EQ(program.wait_exit(15s), 0);
+      EXPECT_EQ(program.errors(), "");
+    }
+  }
+}
+
 TEST(EndToEnd, MissingIconStartsWithoutIcon) {
   test::DistCopy app;
   fs::remove(app.dir() / "icon.ico");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,12 +98,24 @@ class FileWatcherTest : public ::testing::Test {
   std::size_t seen_ = 0;
 };
 
+// Sets a file's access and modification times, as touch does (kNow) or as
+// a tool that restores the times of a file does.
+constexpr timespec kNow{0, UTIME_NOW};
+constexpr timespec kLongAgo{978307200, 0};  // 2001-01-01
+void set_time(const fs::path& file, timespec time) {
+  const timespec times[2] = {time, time};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
 TEST_F(FileWatcherTest, ReportsContentWritesAndRenamesIntoTheTreeOnly) {
   fs::create_directories(dir / "old" / "deep");
   write_bytes(dir / "kept.txt", "old");
   write_bytes(dir / "gone.txt", "old");
   write_bytes(dir / "moved.txt", "old");
   write_bytes(outside / "incoming.txt", "new");
+  write_bytes(dir / "untouched.txt", "old");
+  write_bytes(dir / "old_time.txt", "old");
+  set_time(dir / "old_time.txt", kLongAgo);  // so that a change time set later never equals it
   start();
   const std::string d = dir.path().string();
   struct Case {
@@ -116,7 +129,23 @@ TEST_F(FileWatcherTest, ReportsContentWritesAndRenamesIntoTheTreeOnly) {
       {"a directory created", [&] { fs::create_directory(dir / "made"); }, {}},
       {"a file deleted", [&] { fs::remove(dir / "gone.txt"); }, {}},
       {"a file moved out of the tree", [&] { fs::rename(dir / "moved.txt", outside / "moved.txt"); }, {}},
+      {"the modification time set back (a tool that sets the time)", [&] { set_time(dir / "kept.txt", kLongAgo); }, {d + "/kept.txt"}},
+      {"the modification time set to now (touch)",
+       [&] {
+         const UniqueFd fd(::open((dir / "kept.txt").c_str(), O_WRONLY | O_CLOEXEC));
+         ASSERT_EQ(::futimens(fd.get(), nullptr), 0);
+       },
+       {d + "/kept.txt"}},
+      {"touch on a file without an earlier event", [&] { set_time(dir / "untouched.txt", kNow); }, {d + "/untouched.txt"}},
       {"an attribute changed", [&] { fs::permissions(dir / "kept.txt", fs::perms::owner_exec, fs::perm_options::add); }, {}},
+      {"an attribute of a file without an earlier event changed",
+       [&] { fs::permissions(dir / "old_time.txt", fs::perms::owner_exec, fs::perm_options::add); }, {}},
+      {"an empty file created by touch",
+       [&] {
+         const UniqueFd fd(::open((dir / "touched.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+         ASSERT_EQ(::futimens(fd.get(), nullptr), 0);
+       },
+       {}},
       {"a file moved into the tree", [&] { fs::rename(outside / "incoming.txt", dir / "incoming.txt"); }, {d + "/incoming.txt"}},
       {"a rename inside: the new name only", [&] { fs::rename(dir / "incoming.txt", dir / "renamed.txt"); }, {d + "/renamed.txt"}},
       {"an editor's save: temporary file renamed over",

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
@@ -28,13 +30,15 @@ bool poll(std::chrono::seconds limit, Done done) {
 }  // namespace
 
 RunningProgram::RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env)
-    : out_(app.dir() / "stdout.txt") {
+    : out_(app.dir() / "stdout.txt"), err_(app.dir() / "stderr.txt") {
   write_bytes(out_, "");
+  write_bytes(err_, "");
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     if (std::freopen(out_.c_str(), "w", stdout) == nullptr) _exit(126);
+    if (std::freopen(err_.c_str(), "w", stderr) == nullptr) _exit(126);
     execl(app.program().c_str(), app.program().c_str(), nullptr);
     _exit(127);
   }
@@ -61,6 +65,8 @@ int RunningProgram::wait_exit(std::chrono::seconds limit) {
 
 std::string RunningProgram::printed() const { return read_bytes(out_); }
 
+std::string RunningProgram::errors() const { return read_bytes(err_); }
+
 bool RunningProgram::wait_printed(const std::string& text, std::chrono::seconds limit) const {
   return poll(limit, [&] { return printed().find(text) != std::string::npos; });
 }
@@ -80,6 +86,21 @@ Remote::Remote(pid_t pid) : tk_("tavelio-test") {
 }
 
 std::string Remote::send(const std::string& script) { return tk_.call({"send", name_, script}); }
+
+void Remote::close_as_window_manager() {
+  const Window frame = std::stoul(send("wm frame ."), nullptr, 0);
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) throw std::runtime_error("cannot open the display");
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = frame;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, frame, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
 
 bool Remote::wait_for_top(const std::string& text, std::chrono::seconds limit) {
   return poll(limit, [&] { return pane().starts_with(text); });

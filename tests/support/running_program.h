@@ -19,7 +19,7 @@ namespace tavelio::test {
 class RunningProgram {
  public:
   // Starts the program with `env` added to the test's environment; its
-  // standard output goes to a file the test reads.
+  // standard output and standard error go to files the test reads.
   RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env);
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
@@ -30,11 +30,13 @@ class RunningProgram {
   int wait_exit(std::chrono::seconds limit);
   // What it has printed on standard output so far.
   std::string printed() const;
+  // What it has written on standard error so far.
+  std::string errors() const;
   // Polls until standard output holds `text` (or the limit); true if so.
   bool wait_printed(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(30)) const;
 
  private:
-  std::filesystem::path out_;
+  std::filesystem::path out_, err_;
   pid_t pid_ = -1;
 };
 
@@ -44,6 +46,9 @@ class Remote {
   // Waits for the program's window to appear; throws if it does not.
   explicit Remote(pid_t pid);
   std::string send(const std::string& script);
+  // Asks the program's main window to close as a window manager does (the
+  // WM_DELETE_WINDOW message of WM_PROTOCOLS to its top-level window).
+  void close_as_window_manager();
   std::string pane() { return send(".frame.box get 1.0 end-1c"); }
   // Polls until the pane shows `text` at its top.
   bool wait_for_top(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60));
