@@ -1,15 +1,34 @@
 #include "speech/speech_part_fetcher.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/environment.h"
 #include "speech/mp3_body.h"
 
 namespace tavelio {
 
+std::size_t speech_parallel_setting() {
+  constexpr std::size_t kDefault = 4, kMost = 8;
+  const auto setting = environment_variable("TAVELIO_SPEECH_PARALLEL");
+  if (!setting || setting->empty() || setting->size() > 1) return kDefault;
+  const char digit = setting->front();
+  if (digit < '1' || digit > '0' + static_cast<int>(kMost)) return kDefault;
+  return static_cast<std::size_t>(digit - '0');
+}
+
 SpeechPartFetcher::SpeechPartFetcher(SpeechFetchOptions options, std::string service,
                                      std::vector<quorvane::Request> requests)
-    : options_(std::move(options)), service_(std::move(service)), requests_(std::move(requests)) {}
+    : options_(std::move(options)), service_(std::move(service)), requests_(std::move(requests)) {
+  options_.parallel = std::clamp<std::size_t>(options_.parallel, 1, 8);
+  // The stage's time starts now at the latest, and a split of a long text
+  // before this already counted.
+  if (!options_.deadline) options_.deadline = std::chrono::steady_clock::now() + HttpsOptions{}.session_limit;
+}
 
 SpeechPartFetcher::~SpeechPartFetcher() {
   try {
+    batch_.reset();  // whatever is still in flight ends here, unread
     if (options_.progress != nullptr) options_.progress->end();
     // Once per save rather than per part: trimming lists the directory.
     if (stored_ && options_.cache) options_.cache->trim();
@@ -20,24 +39,56 @@ SpeechPartFetcher::~SpeechPartFetcher() {
 
 std::string SpeechPartFetcher::key(std::size_t index) const { return service_ + " " + requests_.at(index).url; }
 
+HttpsBatch& SpeechPartFetcher::batch() {
+  if (!batch_) {
+    HttpsOptions https;
+    https.stop = options_.stop;
+    https.deadline = options_.deadline;
+    batch_ = std::make_unique<HttpsBatch>(https, options_.parallel);
+  }  // connections open at the first miss
+  return *batch_;
+}
+
+void SpeechPartFetcher::start(std::size_t index) {
+  const quorvane::Request& request = requests_.at(index);
+  in_flight_.emplace(index, batch().start(request.url, request.headers));
+}
+
+// Keeps `parallel` requests in flight: the next parts that the cache
+// lacks, in order. Cached parts on the way are only looked at here, and
+// read when their turn comes.
+void SpeechPartFetcher::fill() {
+  while (in_flight_.size() < options_.parallel && planned_ < requests_.size()) {
+    const std::size_t index = planned_++;
+    if (options_.cache && options_.cache->holds(key(index))) continue;
+    start(index);
+  }
+}
+
 const quorvane::Answer& SpeechPartFetcher::next() {
   const std::size_t index = next_++;
   if (options_.progress != nullptr) options_.progress->part(index + 1, requests_.size());
   answer_ = {};
-  if (options_.cache) {
-    if (auto body = options_.cache->find(key(index))) {
-      answer_.response = {200, "OK", std::move(*body)};
-      answer_.replayed = true;
-      return answer_;
+  planned_ = std::max(planned_, index);
+  if (!in_flight_.contains(index)) {
+    if (options_.cache) {
+      if (auto body = options_.cache->find(key(index))) {
+        answer_.response = {200, "OK", std::move(*body)};
+        answer_.replayed = true;
+        if (planned_ == index) ++planned_;
+        return answer_;
+      }
     }
+    // Not cached after all (damaged, or dropped since it was looked at).
+    if (planned_ == index) ++planned_;
+    start(index);
   }
-  if (!session_) {
-    HttpsOptions https;
-    https.stop = options_.stop;
-    session_ = std::make_unique<HttpsSession>(https);
-  }  // the connection's time starts at the first miss
-  const quorvane::Request& request = requests_.at(index);
-  answer_.response = session_->get(request.url, request.headers);
+  fill();
+  const auto found = in_flight_.find(index);
+  const HttpsBatch::Id id = found->second;
+  in_flight_.erase(found);
+  answer_.response = batch().take(id);
+  fill();  // the freed place goes to the next part before this one is written
   return answer_;
 }
 
