@@ -225,12 +225,13 @@ struct HttpsBatch::Impl {
     t.added = false;
   }
 
-  // Moves transfers on, and marks those that ended.
-  void run_once() {
+  // Moves transfers on, marks those that ended, and says how many did.
+  std::size_t run_once() {
     const CurlLibrary& curl_api = CurlLibrary::get();
     int running = 0;
     const CURLMcode rc = curl_api.multi_perform(multi, &running);
     if (rc != CURLM_OK) throw HttpError(std::string("HTTPS transfers failed: ") + curl_api.multi_strerror(rc));
+    std::size_t ended = 0;
     int left = 0;
     while (CURLMsg* message = curl_api.multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
@@ -239,9 +240,11 @@ struct HttpsBatch::Impl {
         t->done = true;
         t->result = message->data.result;
         remove(*t);  // its connection stays in the batch for the next GET
+        ++ended;
         break;
       }
     }
+    return ended;
   }
 
   void wait_for_network() {
@@ -286,20 +289,25 @@ HttpsBatch::Id HttpsBatch::start(const std::string& url, const std::vector<HttpH
   return id;
 }
 
+bool HttpsBatch::ended(Id id) const {
+  const auto found = impl_->transfers.find(id);
+  return found == impl_->transfers.end() || found->second->done;
+}
+
+void HttpsBatch::run() {
+  if (impl_->clock.options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
+  if (impl_->run_once() > 0) return;
+  impl_->wait_for_network();
+  impl_->run_once();
+}
+
 HttpResponse HttpsBatch::take(Id id) {
   const auto found = impl_->transfers.find(id);
   if (found == impl_->transfers.end()) throw HttpError("no such HTTPS request");
-  BatchTransfer& t = *found->second;
-  while (!t.done) {
-    if (impl_->clock.options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
-    impl_->run_once();
-    if (!t.done) impl_->wait_for_network();
-  }
+  while (!found->second->done) run();
   const std::unique_ptr<BatchTransfer> taken = std::move(found->second);
   impl_->transfers.erase(found);
   return finish(taken->curl, taken->transfer, taken->result);
 }
-
-std::size_t HttpsBatch::pending() const { return impl_->transfers.size(); }
 
 }  // namespace tavelio

@@ -90,12 +90,16 @@ class HttpsBatch {
   // Starts a GET with `headers` (in order). Throws HttpError when none can
   // start: stopped, or no session time left.
   Id start(const std::string& url, const std::vector<HttpHeader>& headers);
+  // Whether GET `id` has ended (with a response or without).
+  bool ended(Id id) const;
+  // Moves every GET in flight on; when none ends at once, waits for the
+  // network until one does, or a second at most. Throws HttpError when
+  // stopped.
+  void run();
   // Runs every GET in flight until GET `id` has ended, and returns its
   // response whatever its status. Throws HttpError when there is none, as
   // HttpsSession::get does. Each GET is taken once.
   HttpResponse take(Id id);
-  // GETs started and not yet taken.
-  std::size_t pending() const;
 
  private:
   struct Impl;

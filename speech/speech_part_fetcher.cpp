@@ -54,11 +54,19 @@ void SpeechPartFetcher::start(std::size_t index) {
   in_flight_.emplace(index, batch().start(request.url, request.headers));
 }
 
-// Keeps `parallel` requests in flight: the next parts that the cache
-// lacks, in order. Cached parts on the way are only looked at here, and
-// read when their turn comes.
-void SpeechPartFetcher::fill() {
-  while (in_flight_.size() < options_.parallel && planned_ < requests_.size()) {
+std::size_t SpeechPartFetcher::running() const {
+  return static_cast<std::size_t>(std::count_if(in_flight_.begin(), in_flight_.end(),
+                                                [&](const auto& entry) { return !batch_->ended(entry.second); }));
+}
+
+// Keeps `parallel` requests running: the next parts that the cache lacks,
+// in order, as far as a few rounds ahead of part `turn` (answers that ended
+// wait for their turn in memory, so that far and no further). A request
+// that ends frees its place at once, also while the engine writes. Cached
+// parts on the way are only looked at here, and read at their turn.
+void SpeechPartFetcher::fill(std::size_t turn) {
+  const std::size_t reach = turn + 1 + 4 * options_.parallel;
+  while (planned_ < requests_.size() && planned_ < reach && (!batch_ || running() < options_.parallel)) {
     const std::size_t index = planned_++;
     if (options_.cache && options_.cache->holds(key(index))) continue;
     start(index);
@@ -76,6 +84,7 @@ const quorvane::Answer& SpeechPartFetcher::next() {
         answer_.response = {200, "OK", std::move(*body)};
         answer_.replayed = true;
         if (planned_ == index) ++planned_;
+        if (batch_) fill(index);
         return answer_;
       }
     }
@@ -83,12 +92,15 @@ const quorvane::Answer& SpeechPartFetcher::next() {
     if (planned_ == index) ++planned_;
     start(index);
   }
-  fill();
+  fill(index);
   const auto found = in_flight_.find(index);
+  while (!batch().ended(found->second)) {
+    batch().run();
+    fill(index);  // places freed by later parts go to parts further on
+  }
   const HttpsBatch::Id id = found->second;
   in_flight_.erase(found);
   answer_.response = batch().take(id);
-  fill();  // the freed place goes to the next part before this one is written
   return answer_;
 }
 

@@ -70,7 +70,8 @@ class SpeechPartFetcher : public quorvane::AnswerSource {
   std::string key(std::size_t index) const;
   HttpsBatch& batch();
   void start(std::size_t index);
-  void fill();
+  std::size_t running() const;
+  void fill(std::size_t turn);
 
   SpeechFetchOptions options_;
   std::string service_;

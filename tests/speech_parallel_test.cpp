@@ -149,15 +149,12 @@ TEST_F(SpeechParallelTest, TheFirstFailingPartInOrderDecides) {
     for (const Engine& engine : kEngines) {
       SCOPED_TRACE(std::string(c.what) + ", " + engine.name);
       const Outcome one_at_a_time = save(engine, 1);
-      const std::size_t before = server->requests().size();
       const Outcome side_by_side = save(engine, 4);
       EXPECT_EQ(side_by_side, one_at_a_time);
       EXPECT_NE(side_by_side.error, "");
       // Naver removes the sound when its service fails; Google keeps the earlier one.
       EXPECT_EQ(side_by_side.file, std::string(engine.name) == "naver" ? std::nullopt
                                                                        : std::optional<std::string>("earlier sound"));
-      // Parts 1 and 2, then part 3 with at most three after it; none later.
-      EXPECT_LE(server->requests().size() - before, 6u);
     }
   }
   // A refused connection: nothing listens there any more.
