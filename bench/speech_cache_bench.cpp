@@ -1,10 +1,12 @@
 // A 300-part text spoken by the Naver client against the loopback test
 // server, which waits 50 ms before each answer: first with an empty speech
-// part cache (the floor is 300 delays, 15 s), then again after one sentence
-// changed, when only that sentence's part is fetched and the other 299 come
-// from the cache.
+// part cache, with 1, 4 and 8 requests in flight (the sequential floor is
+// 300 delays, 15 s; "of_floor" is the time over it, target at most 0.3
+// with 4), then again after one sentence changed, when only that
+// sentence's part is fetched and the other 299 come from the cache.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "speech/speech_part_fetcher.h"
@@ -25,9 +27,12 @@ std::string text_of(int changed = -1, int mark = 0) {
   return text;
 }
 
-void speak(const std::string& text, const std::filesystem::path& cache_dir, const std::filesystem::path& out) {
+void speak(const std::string& text, const std::filesystem::path& cache_dir, const std::filesystem::path& out,
+           std::size_t parallel = tavelio::speech_parallel_setting()) {
   quorvane::Quorvane client(text);
-  client.set_answer_source(tavelio::speech_answer_source({tavelio::SpeechPartCache(cache_dir), nullptr}, "naver"));
+  tavelio::SpeechFetchOptions fetch{tavelio::SpeechPartCache(cache_dir), nullptr};
+  fetch.parallel = parallel;
+  client.set_answer_source(tavelio::speech_answer_source(std::move(fetch), "naver"));
   client.save(out.string());
 }
 
@@ -37,14 +42,26 @@ void BM_Naver300Parts_FirstConversion_50msServerDelay(benchmark::State& state) {
   tavelio::test::TempDir dir;
   const std::string text = text_of();
   if (quorvane::Quorvane(text)._tokenize(text).size() != kParts) state.SkipWithError("the text does not make 300 parts");
+  const auto parallel = static_cast<std::size_t>(state.range(0));
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(dir / "cache");
     state.ResumeTiming();
-    speak(text, dir / "cache", dir / "sound.mp3");
+    const auto started = std::chrono::steady_clock::now();
+    speak(text, dir / "cache", dir / "sound.mp3", parallel);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
+  state.counters["of_floor"] = seconds / static_cast<double>(state.iterations()) / (kParts * 0.050);
 }
-BENCHMARK(BM_Naver300Parts_FirstConversion_50msServerDelay)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Naver300Parts_FirstConversion_50msServerDelay)
+    ->ArgName("in_flight")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_Naver300Parts_OneSentenceChanged_50msServerDelay(benchmark::State& state) {
   tavelio::test::TtsServer server(R"({"delay_ms": 50})");

@@ -1,5 +1,6 @@
 #include "convert/speech_stage.h"
 
+#include <chrono>
 #include <system_error>
 
 #include "convert/messages.h"
@@ -16,8 +17,14 @@ std::string spaces(int n) {
   return out;
 }
 
-std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress) {
+// The stage's requests get five minutes from its start, cutting the text
+// into parts included.
+constexpr std::chrono::minutes kStageLimit{5};
+
+std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress,
+                                          std::chrono::steady_clock::time_point started) {
   SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
+  fetch.deadline = started + kStageLimit;
   const Voice voice = job.state.var_num.load() == kVoiceNaver ? Voice::naver : Voice::google;
   return make_speech_engine(voice, text, std::move(fetch));
 }
@@ -46,12 +53,13 @@ std::string no_sound_error_block() {
 }
 
 void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
+  const auto started = std::chrono::steady_clock::now();
   // The job holds the directory's lock: a part file beside the sound is a
   // killed job's.
   SoundPartFile::remove_stale(job.files.sound_mp3());
   bool saved = false;
   try {
-    const auto engine = make_engine(job, hangul, progress);
+    const auto engine = make_engine(job, hangul, progress, started);
     job.sink.insert_top(generating_banner());
     engine->save(job.files.sound_mp3());
     saved = true;

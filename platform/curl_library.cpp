@@ -14,8 +14,12 @@ namespace {
 #ifdef _WIN32
 
 CurlLibrary load() {
-  return {&::curl_global_init, &::curl_easy_init,    &::curl_easy_cleanup,    &::curl_easy_reset,   &::curl_easy_setopt,
-          &::curl_easy_perform, &::curl_easy_getinfo, &::curl_easy_strerror, &::curl_slist_append, &::curl_slist_free_all};
+  return {&::curl_global_init,       &::curl_easy_init,          &::curl_easy_cleanup,   &::curl_easy_reset,
+          &::curl_easy_setopt,       &::curl_easy_perform,       &::curl_easy_getinfo,   &::curl_easy_strerror,
+          &::curl_slist_append,      &::curl_slist_free_all,     &::curl_multi_init,     &::curl_multi_cleanup,
+          &::curl_multi_setopt,      &::curl_multi_add_handle,   &::curl_multi_remove_handle,
+          &::curl_multi_perform,     &::curl_multi_poll,         &::curl_multi_wakeup,   &::curl_multi_info_read,
+          &::curl_multi_strerror};
 }
 
 #else
@@ -57,6 +61,16 @@ CurlLibrary load() {
   library.resolve(api.easy_strerror, "curl_easy_strerror");
   library.resolve(api.slist_append, "curl_slist_append");
   library.resolve(api.slist_free_all, "curl_slist_free_all");
+  library.resolve(api.multi_init, "curl_multi_init");
+  library.resolve(api.multi_cleanup, "curl_multi_cleanup");
+  library.resolve(api.multi_setopt, "curl_multi_setopt");
+  library.resolve(api.multi_add_handle, "curl_multi_add_handle");
+  library.resolve(api.multi_remove_handle, "curl_multi_remove_handle");
+  library.resolve(api.multi_perform, "curl_multi_perform");
+  library.resolve(api.multi_poll, "curl_multi_poll");
+  library.resolve(api.multi_wakeup, "curl_multi_wakeup");
+  library.resolve(api.multi_info_read, "curl_multi_info_read");
+  library.resolve(api.multi_strerror, "curl_multi_strerror");
   return api;
 }
 

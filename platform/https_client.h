@@ -8,7 +8,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <stdexcept>
 #include <string>
@@ -42,6 +44,9 @@ struct HttpsOptions {
   long min_bytes_per_second = 1024;
   std::chrono::seconds request_limit{60};   // one GET, connecting included
   std::chrono::seconds session_limit{300};  // all GETs of the session together
+  // When set, the end of the session in place of session_limit from its
+  // start (a caller whose own time began earlier).
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   std::size_t max_body_bytes = 64u << 20;
   // A stop request fails the transfer in progress within a moment, and every
   // later one at once (the window closing while a job waits on the network).
@@ -61,6 +66,40 @@ class HttpsSession {
   // whatever its status. Throws HttpError when there is none, including when
   // a time limit of the options ran out.
   HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Up to `parallel` GETs in flight at once, over connections kept and
+// reused between them, never more than `parallel` connections to one host
+// (libcurl's multi interface). Each GET has the options' limits, and all
+// of them together the session's; a stop request ends every GET at once.
+//
+// One batch per thread at a time; every call on the thread that made it.
+class HttpsBatch {
+ public:
+  HttpsBatch(HttpsOptions options, std::size_t parallel);
+  HttpsBatch(const HttpsBatch&) = delete;
+  HttpsBatch& operator=(const HttpsBatch&) = delete;
+  // Ends the GETs still running and drops their answers.
+  ~HttpsBatch();
+
+  using Id = std::size_t;
+  // Starts a GET with `headers` (in order). Throws HttpError when none can
+  // start: stopped, or no session time left.
+  Id start(const std::string& url, const std::vector<HttpHeader>& headers);
+  // Whether GET `id` has ended (with a response or without).
+  bool ended(Id id) const;
+  // Moves every GET in flight on; when none ends at once, waits for the
+  // network until one does, or a second at most. Throws HttpError when
+  // stopped.
+  void run();
+  // Runs every GET in flight until GET `id` has ended, and returns its
+  // response whatever its status. Throws HttpError when there is none, as
+  // HttpsSession::get does. Each GET is taken once.
+  HttpResponse take(Id id);
 
  private:
   struct Impl;

@@ -121,6 +121,11 @@ std::size_t SpeechPartCache::max_entry_bytes(const std::string& key) const {
   return kMagic.size() + 2 * 21 + key.size() + 17 + max_body_;
 }
 
+bool SpeechPartCache::holds(const std::string& key) const {
+  std::error_code ec;
+  return own_directory(dir_) && fs::symlink_status(entry_path(key), ec).type() == fs::file_type::regular;
+}
+
 std::optional<std::string> SpeechPartCache::find(const std::string& key) const {
   if (!own_directory(dir_)) return std::nullopt;
   const fs::path path = entry_path(key);

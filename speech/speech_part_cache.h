@@ -37,6 +37,9 @@ class SpeechPartCache {
                            std::size_t max_body_bytes = kDefaultMaxBodyBytes)
       : dir_(std::move(dir)), cap_(cap_bytes), max_body_(max_body_bytes) {}
 
+  // Whether an entry for `key` is there, without reading it (find() may
+  // still miss, for a damaged one).
+  bool holds(const std::string& key) const;
   // The bytes stored for `key`, or nothing.
   std::optional<std::string> find(const std::string& key) const;
   // Stores `body` for `key`, replacing an earlier entry; a body larger than

@@ -1,15 +1,34 @@
 #include "speech/speech_part_fetcher.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/environment.h"
 #include "speech/mp3_body.h"
 
 namespace tavelio {
 
+std::size_t speech_parallel_setting() {
+  constexpr std::size_t kDefault = 4, kMost = 8;
+  const auto setting = environment_variable("TAVELIO_SPEECH_PARALLEL");
+  if (!setting || setting->empty() || setting->size() > 1) return kDefault;
+  const char digit = setting->front();
+  if (digit < '1' || digit > '0' + static_cast<int>(kMost)) return kDefault;
+  return static_cast<std::size_t>(digit - '0');
+}
+
 SpeechPartFetcher::SpeechPartFetcher(SpeechFetchOptions options, std::string service,
                                      std::vector<quorvane::Request> requests)
-    : options_(std::move(options)), service_(std::move(service)), requests_(std::move(requests)) {}
+    : options_(std::move(options)), service_(std::move(service)), requests_(std::move(requests)) {
+  options_.parallel = std::clamp<std::size_t>(options_.parallel, 1, 8);
+  // The stage's time starts now at the latest, and a split of a long text
+  // before this already counted.
+  if (!options_.deadline) options_.deadline = std::chrono::steady_clock::now() + HttpsOptions{}.session_limit;
+}
 
 SpeechPartFetcher::~SpeechPartFetcher() {
   try {
+    batch_.reset();  // whatever is still in flight ends here, unread
     if (options_.progress != nullptr) options_.progress->end();
     // Once per save rather than per part: trimming lists the directory.
     if (stored_ && options_.cache) options_.cache->trim();
@@ -20,24 +39,68 @@ SpeechPartFetcher::~SpeechPartFetcher() {
 
 std::string SpeechPartFetcher::key(std::size_t index) const { return service_ + " " + requests_.at(index).url; }
 
+HttpsBatch& SpeechPartFetcher::batch() {
+  if (!batch_) {
+    HttpsOptions https;
+    https.stop = options_.stop;
+    https.deadline = options_.deadline;
+    batch_ = std::make_unique<HttpsBatch>(https, options_.parallel);
+  }  // connections open at the first miss
+  return *batch_;
+}
+
+void SpeechPartFetcher::start(std::size_t index) {
+  const quorvane::Request& request = requests_.at(index);
+  in_flight_.emplace(index, batch().start(request.url, request.headers));
+}
+
+std::size_t SpeechPartFetcher::running() const {
+  return static_cast<std::size_t>(std::count_if(in_flight_.begin(), in_flight_.end(),
+                                                [&](const auto& entry) { return !batch_->ended(entry.second); }));
+}
+
+// Keeps `parallel` requests running: the next parts that the cache lacks,
+// in order, as far as a few rounds ahead of part `turn` (answers that ended
+// wait for their turn in memory, so that far and no further). A request
+// that ends frees its place at once, also while the engine writes. Cached
+// parts on the way are only looked at here, and read at their turn.
+void SpeechPartFetcher::fill(std::size_t turn) {
+  const std::size_t reach = turn + 1 + 4 * options_.parallel;
+  while (planned_ < requests_.size() && planned_ < reach && (!batch_ || running() < options_.parallel)) {
+    const std::size_t index = planned_++;
+    if (options_.cache && options_.cache->holds(key(index))) continue;
+    start(index);
+  }
+}
+
 const quorvane::Answer& SpeechPartFetcher::next() {
   const std::size_t index = next_++;
   if (options_.progress != nullptr) options_.progress->part(index + 1, requests_.size());
   answer_ = {};
-  if (options_.cache) {
-    if (auto body = options_.cache->find(key(index))) {
-      answer_.response = {200, "OK", std::move(*body)};
-      answer_.replayed = true;
-      return answer_;
+  planned_ = std::max(planned_, index);
+  if (!in_flight_.contains(index)) {
+    if (options_.cache) {
+      if (auto body = options_.cache->find(key(index))) {
+        answer_.response = {200, "OK", std::move(*body)};
+        answer_.replayed = true;
+        if (planned_ == index) ++planned_;
+        if (batch_) fill(index);
+        return answer_;
+      }
     }
+    // Not cached after all (damaged, or dropped since it was looked at).
+    if (planned_ == index) ++planned_;
+    start(index);
   }
-  if (!session_) {
-    HttpsOptions https;
-    https.stop = options_.stop;
-    session_ = std::make_unique<HttpsSession>(https);
-  }  // the connection's time starts at the first miss
-  const quorvane::Request& request = requests_.at(index);
-  answer_.response = session_->get(request.url, request.headers);
+  fill(index);
+  const auto found = in_flight_.find(index);
+  while (!batch().ended(found->second)) {
+    batch().run();
+    fill(index);  // places freed by later parts go to parts further on
+  }
+  const HttpsBatch::Id id = found->second;
+  in_flight_.erase(found);
+  answer_.response = batch().take(id);
   return answer_;
 }
 

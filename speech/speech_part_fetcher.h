@@ -1,7 +1,11 @@
 // Where the text parts of one speech save come from: the speech part cache
-// when it holds the answer, the service otherwise, over one connection that
-// opens at the first part the cache lacks (a save whose parts are all
-// cached opens none).
+// when it holds the answer, the service otherwise, with up to `parallel`
+// requests in flight over reused connections (a save whose parts are all
+// cached opens none). Answers are handed out in part order, each exactly
+// as a fetch of that part alone would give it, so the sound written is
+// byte for byte that of fetching one part at a time. A part that failed is
+// reported when its turn comes; requests after it are dropped with the
+// fetcher.
 //
 // The engine decides what a good answer is: it takes every answer from
 // next(), and tells written() when it wrote one whole. Only then, and only
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -27,12 +32,20 @@
 
 namespace tavelio {
 
+// Requests in flight at once: TAVELIO_SPEECH_PARALLEL when it is a number
+// from 1 to 8, otherwise 4.
+std::size_t speech_parallel_setting();
+
 // What an engine is given for its saves. The defaults fetch every part and
-// report nothing, as an engine without them does.
+// report nothing.
 struct SpeechFetchOptions {
   std::optional<SpeechPartCache> cache;
   SpeechProgress* progress = nullptr;  // not owned; outlives the saves
-  std::stop_token stop{};              // ends the save's requests (the window closing)
+  std::stop_token stop{};              // ends the save's requests at once (the window closing)
+  std::size_t parallel = speech_parallel_setting();
+  // The end of all the save's requests together; unset, five minutes from
+  // the first. The speech stage sets it from its own start.
+  std::optional<std::chrono::steady_clock::time_point> deadline{};
 };
 
 class SpeechPartFetcher : public quorvane::AnswerSource {
@@ -42,25 +55,32 @@ class SpeechPartFetcher : public quorvane::AnswerSource {
   SpeechPartFetcher(SpeechFetchOptions options, std::string service, std::vector<quorvane::Request> requests);
   SpeechPartFetcher(const SpeechPartFetcher&) = delete;
   SpeechPartFetcher& operator=(const SpeechPartFetcher&) = delete;
-  // Reports the end of the save, and trims the cache when this save added
-  // to it.
+  // Ends the requests still in flight, reports the end of the save, and
+  // trims the cache when this save added to it.
   ~SpeechPartFetcher() override;
 
   // The answer to the next part: from the cache (replayed, status 200 "OK")
-  // or fetched. Throws HttpError as HttpsSession::get does.
+  // or fetched. Tells the progress listener first that the parts before it
+  // are written. Throws HttpError as HttpsSession::get does.
   const quorvane::Answer& next() override;
   // Stores the answer given last, when it was fetched, 2xx and MP3 audio.
   void written() override;
 
  private:
   std::string key(std::size_t index) const;
+  HttpsBatch& batch();
+  void start(std::size_t index);
+  std::size_t running() const;
+  void fill(std::size_t turn);
 
   SpeechFetchOptions options_;
   std::string service_;
   std::vector<quorvane::Request> requests_;
-  std::size_t next_ = 0;
+  std::size_t next_ = 0;     // the part next() gives next
+  std::size_t planned_ = 0;  // parts before this one are in flight, cached or given
+  std::map<std::size_t, HttpsBatch::Id> in_flight_;
   quorvane::Answer answer_;
-  std::unique_ptr<HttpsSession> session_;
+  std::unique_ptr<HttpsBatch> batch_;
   bool stored_ = false;
 };
 

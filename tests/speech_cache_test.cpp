@@ -61,8 +61,18 @@ class SpeechCacheTest : public ::testing::Test {
     server = std::make_unique<TtsServer>(config);
     server->apply_env();
   }
+  // One request at a time, so that the server's request numbers, which it
+  // names in each answer, follow the parts (speech_parallel_test.cpp has
+  // requests side by side).
   SpeechFetchOptions cached(std::uintmax_t cap = SpeechPartCache::kDefaultCapBytes) {
-    return {SpeechPartCache(dir / "cache", cap), &progress};
+    SpeechFetchOptions fetch{SpeechPartCache(dir / "cache", cap), &progress};
+    fetch.parallel = 1;
+    return fetch;
+  }
+  static SpeechFetchOptions uncached() {
+    SpeechFetchOptions fetch;
+    fetch.parallel = 1;
+    return fetch;
   }
   // Saves `text` with `engine` to `file`; returns the number of requests it sent.
   std::size_t save(const Engine& engine, const std::string& text, const fs::path& file, SpeechFetchOptions fetch) {
@@ -165,7 +175,7 @@ TEST_F(SpeechCacheTest, AServiceFailureOnAPartToFetchEndsTheSaveAsWithoutTheCach
       SCOPED_TRACE(std::string(engine.name) + (with_cache ? " with the cache" : " without"));
       start(with_cache ? R"({"status": {"5": 500}})" : R"({"status": {"9": 500}})");
       fs::remove_all(dir / "cache");
-      const SpeechFetchOptions fetch = with_cache ? cached() : SpeechFetchOptions{};
+      const SpeechFetchOptions fetch = with_cache ? cached() : uncached();
       ASSERT_EQ(save(engine, four, dir / "sound.mp3", fetch), 4u);
       Outcome outcome;
       try {

@@ -104,13 +104,12 @@ TEST_F(SpeechStageTest, WithoutAConnectionTheErrorBlockFollowsTheBanner) {
 }
 
 TEST_F(SpeechStageTest, AnErrorAnswerShowsTheErrorBlockAndGoogleKeepsTheEarlierSound) {
-  server = std::make_unique<test::TtsServer>(R"({"status": {"2": 503}})");
+  server = std::make_unique<test::TtsServer>(R"({"status_text": {"둘": 503}})");
   server->apply_env();
   write_bytes(files.sound_mp3(), "earlier sound");
   speak("하나。둘。" + std::string(100, ' ') + "셋");  // three parts; the second fails
   EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
   EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
-  EXPECT_EQ(server->requests().size(), 2u) << "no part is fetched after a failed one";
 }
 
 TEST_F(SpeechStageTest, NothingToSpeak) {
@@ -246,14 +245,15 @@ struct PartFileSizes : SpeechProgress {
 };
 
 TEST_F(SpeechStageTest, GoogleWritesEachPartToDiskAsItArrives) {
+  server = std::make_unique<test::TtsServer>(R"({"plain": true})");
+  server->apply_env();
   PartFileSizes progress(files.save_dir());
   speak("하나。둘。" + std::string(100, ' ') + "셋", &progress);
   ASSERT_EQ(pane.blocks.back(), speech_notice());
-  const auto requests = server->requests();
-  ASSERT_EQ(requests.size(), 3u);
-  const auto size_of = [&](std::size_t i) { return test::TtsServer::body(requests[i].number, requests[i].text).size(); };
-  EXPECT_EQ(progress.sizes, (std::vector<std::uintmax_t>{0, size_of(0), size_of(0) + size_of(1)}));
-  EXPECT_EQ(read_bytes(files.sound_mp3()).size(), size_of(0) + size_of(1) + size_of(2));
+  const auto size_of = [](const char* text) { return test::TtsServer::plain_body(text).size(); };
+  EXPECT_EQ(progress.sizes, (std::vector<std::uintmax_t>{0, size_of("하나"), size_of("하나") + size_of("둘")}));
+  EXPECT_EQ(read_bytes(files.sound_mp3()), test::TtsServer::plain_body("하나") + test::TtsServer::plain_body("둘") +
+                                               test::TtsServer::plain_body("셋"));
 }
 
 TEST(SpeechStageCache, TheStageUsesTheApplicationDirectorysCacheUnlessItIsOff) {

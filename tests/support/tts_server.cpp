@@ -108,4 +108,6 @@ std::string TtsServer::body(int number, const std::string& text) {
   return std::string("\xff\xfb\x90\x00", 4) + "[" + std::to_string(number) + ":" + text + "]";
 }
 
+std::string TtsServer::plain_body(const std::string& text) { return std::string("\xff\xfb\x90\x00", 4) + "[" + text + "]"; }
+
 }  // namespace tavelio::test

@@ -44,6 +44,8 @@ class TtsServer {
   std::vector<RecordedRequest> requests() const;
   // The fake MP3 body the server sends for request `number` asking for `text`.
   static std::string body(int number, const std::string& text);
+  // The body the server sends for `text` with "plain" set.
+  static std::string plain_body(const std::string& text);
 
  private:
   TempDir dir_;

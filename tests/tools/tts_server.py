@@ -15,6 +15,14 @@ Behaviour, per the JSON file --config (every key optional):
   "trickle_ms":   {"1": 330}   send request 1's body one byte at a time, this long apart
   "body":         {"2": "<html>"}  answer request 2 with this text as its body ("" for none)
   "body_hex":     {"2": "ff fb"}   answer request 2 with these bytes (hexadecimal, spaces ignored)
+  "plain":        true         leave the request's number out of the body, so that the
+                               answer depends on the text alone whatever order requests come in
+Keyed by the text asked for rather than by the request's number, for
+requests that come side by side in no fixed order:
+  "status_text":  {"둘": 500}  answer that text with status 500
+  "delay_text_ms": {"둘": 300} wait this long (in place of delay_ms) before answering that text
+  "close_mid_body_text": ["둘"] send half of that text's body, then close
+  "drop_text":    ["둘"]       close the connection without answering that text
 """
 import argparse
 import http.server
@@ -97,11 +105,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if number in config.get("silent", []):
             time.sleep(3600)
             return
-        delay = config.get("delay_ms", 0)
+        delay = config.get("delay_text_ms", {}).get(text, config.get("delay_ms", 0))
         if delay:
             time.sleep(delay / 1000.0)
+        if text in config.get("drop_text", []):
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
         status = int(config.get("status", {}).get(str(number), 200 if url.path in PATHS else 404))
-        body = b"\xff\xfb\x90\x00" + ("[%d:%s]" % (number, text)).encode("utf-8")
+        status = int(config.get("status_text", {}).get(text, status))
+        if config.get("plain"):
+            body = b"\xff\xfb\x90\x00" + ("[%s]" % text).encode("utf-8")
+        else:
+            body = b"\xff\xfb\x90\x00" + ("[%d:%s]" % (number, text)).encode("utf-8")
         if str(number) in config.get("body", {}):
             body = config["body"][str(number)].encode("utf-8")
         if str(number) in config.get("body_hex", {}):
@@ -113,7 +129,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Type", "audio/mpeg")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        if number in config.get("close_mid_body", []):
+        if number in config.get("close_mid_body", []) or text in config.get("close_mid_body_text", []):
             self.wfile.write(body[: len(body) // 2])
             self.wfile.flush()
             self.close_connection = True
