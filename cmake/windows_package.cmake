@@ -49,7 +49,7 @@ add_custom_command(TARGET tavelio POST_BUILD
 # zones, http, tcltest and the rest the program never calls.
 set(TAVELIO_TCL_FILES auto.tcl init.tcl package.tcl tclIndex tm.tcl word.tcl)
 set(TAVELIO_TCL_ENCODINGS cp874 cp932 cp936 cp949 cp950 cp1250 cp1251 cp1252 cp1253 cp1254 cp1255 cp1256 cp1257 cp1258)
-set(TAVELIO_TK_FILES bgerror.tcl button.tcl comdlg.tcl dialog.tcl entry.tcl focus.tcl listbox.tcl megawidget.tcl menu.tcl
+set(TAVELIO_TK_FILES bgerror.tcl button.tcl comdlg.tcl dialog.tcl entry.tcl focus.tcl icons.tcl listbox.tcl megawidget.tcl menu.tcl
     msgbox.tcl panedwindow.tcl pkgIndex.tcl scale.tcl scrlbar.tcl spinbox.tcl tclIndex tearoff.tcl text.tcl tk.tcl)
 set(tcl_library ${TAVELIO_MINGW_LIB}/tcl8.6)
 set(tk_library ${TAVELIO_MINGW_LIB}/tk8.6)

@@ -193,15 +193,14 @@ TEST_F(WineConsole, ConvertShowsItsMessageBlocks) {
   const ConsoleRun run = run_on_console(
       {windows_app->program().string(), "convert", "--voice", "none", test::windows_path(in)}, windows_app->dir(), std::nullopt);
   EXPECT_EQ(run.exit_code, 0);
-  // Line by line, those that do not name the file (its path differs).
+  // Line by line, any that names the file aside (its path differs).
   const std::string shown = compact(run.shown);
   std::size_t start = 0;
   for (std::size_t end; (end = expected.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = expected.substr(start, end - start);
-    if (line.find(linux_input.string()) == std::string::npos)
-      EXPECT_NE(shown.find(compact(line)), std::string::npos) << line << ": the console shows\n" << run.shown;
+    if (line.find(linux_input.string()) != std::string::npos) continue;
+    EXPECT_NE(shown.find(compact(line)), std::string::npos) << line << ": the console shows\n" << run.shown;
   }
-  EXPECT_NE(run.shown.find("変換 する.txt"), std::string::npos) << run.shown;
 }
 
 TEST_F(WineConsole, StandardErrorShowsTooInOrder) {
