@@ -98,6 +98,40 @@ Window window_titled(Display* display, Window window, const std::string& title) 
   return found;
 }
 
+// The UTF-8 titles of the viewable windows below `window`, one a line, for
+// messages.
+std::string titles_below(Display* display, Window window) {
+  std::string out;
+  if (const std::string title = utf8_title(display, window); !title.empty() && viewable(display, window)) out += title + "\n";
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return out;
+  for (unsigned int i = 0; i < n; ++i) out += titles_below(display, children[i]);
+  if (children != nullptr) XFree(children);
+  return out;
+}
+
+// Where two ARGB pictures differ first, for messages; empty when they look
+// the same: alpha within 2 and the colour, weighted by alpha, within 2 (a
+// transparent pixel's colour does not show, and Wine rounds).
+std::string first_difference(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& expected) {
+  if (shown.size() != expected.size()) return std::to_string(shown.size()) + " pixels, not " + std::to_string(expected.size());
+  const auto near = [](int a, int b) { return a - b <= 2 && b - a <= 2; };
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int alpha = static_cast<int>(shown[i] >> 24), expected_alpha = static_cast<int>(expected[i] >> 24);
+    bool same = near(alpha, expected_alpha);
+    for (int shift = 0; shift < 24 && same; shift += 8) {
+      same = near(static_cast<int>((shown[i] >> shift) & 0xFF) * alpha / 255,
+                  static_cast<int>((expected[i] >> shift) & 0xFF) * expected_alpha / 255);
+    }
+    if (same) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "pixel %zu is %08x, not %08x", i, shown[i], expected[i]);
+    return text;
+  }
+  return "";
+}
+
 // The pictures of the window's _NET_WM_ICON by size: ARGB, top row first.
 std::map<int, std::vector<std::uint32_t>> window_icons(Display* display, Window window) {
   Atom type = 0;
@@ -257,22 +291,35 @@ TEST_F(WineWindow, HasItsIconAtEverySizeAndOpensTheFileDialog) {
   const auto expected = ico_pictures(test::read_bytes(app.dir() / "icon.ico"));
   ASSERT_TRUE(expected.contains(16) && expected.contains(32));
   std::map<int, std::vector<std::uint32_t>> icons;
-  poll(30s, [&] { return (icons = window_icons(x.get(), window)).size() >= 2; });
+  // Tk's own icon comes first, the program's once it has set it.
+  const auto icons_right = [&] {
+    icons = window_icons(x.get(), window);
+    return icons.contains(16) && icons.contains(32) && first_difference(icons[16], expected.at(16)).empty() &&
+           first_difference(icons[32], expected.at(32)).empty();
+  };
+  poll(30s, icons_right);
   for (const int size : {16, 32}) {
     ASSERT_TRUE(icons.contains(size)) << "no " << size << "-pixel icon on the window";
-    EXPECT_TRUE(icons[size] == expected.at(size)) << "the " << size << "-pixel icon differs from icon.ico's";
+    EXPECT_EQ(first_difference(icons[size], expected.at(size)), "") << "the " << size << "-pixel icon against icon.ico's";
   }
 
   // The file-choice button (placed at 325, 10) opens the system's dialog.
+  // As with the keys, the window gets the pointer and the keyboard from the
+  // test, and clicks come until Wine hands one to it.
   int root_x = 0, root_y = 0;
   Window child = 0;
   XTranslateCoordinates(x.get(), window, DefaultRootWindow(x.get()), 360, 35, &root_x, &root_y, &child);
-  XTestFakeMotionEvent(x.get(), -1, root_x, root_y, CurrentTime);
-  XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
-  XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
-  XSync(x.get(), False);
-  EXPECT_TRUE(poll(60s, [&] { return window_titled(x.get(), DefaultRootWindow(x.get()), "ファイルを開く") != 0; }))
-      << "no file dialog; standard output:\n" << program->printed();
+  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
+  const auto dialog_shown = [&] { return window_titled(x.get(), DefaultRootWindow(x.get()), "ファイルを開く") != 0; };
+  bool shown = false;
+  for (int attempt = 0; attempt < 15 && !shown; ++attempt) {
+    XTestFakeMotionEvent(x.get(), -1, root_x, root_y, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+    XSync(x.get(), False);
+    shown = poll(4s, dialog_shown);
+  }
+  EXPECT_TRUE(shown) << "no file dialog; the windows:\n" << titles_below(x.get(), DefaultRootWindow(x.get())) << "standard output:\n" << program->printed();
   EXPECT_TRUE(program->running());
 }
 
