@@ -8,8 +8,8 @@ namespace tavelio {
 // Windows reads the .ico file itself and picks from it the size each place
 // wants (title bar, taskbar, Alt+Tab), so the file goes to Tk as it is. It
 // is set on the main window, the program's only toplevel (its file dialog
-// is the system's): Tk's class-wide -default form hands the title bar a
-// 16-pixel icon scaled down from a larger picture, garbled under Wine.
+// is the system's). Set with Tk's class-wide -default form instead, the
+// 16-pixel picture Wine takes for the title bar comes out garbled.
 bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico) {
   try {
     tk.call({"wm", "iconbitmap", ".", utf8_from_path(ico)});
