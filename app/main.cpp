@@ -5,9 +5,8 @@
 #include "platform/program_start.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments = tavelio::program_arguments(argc, argv);
-  tavelio::set_up_standard_streams(arguments.size() > 1);
-  const tavelio::ProgramEnd end = tavelio::run_tavelio(arguments);
+  tavelio::set_up_standard_streams();
+  const tavelio::ProgramEnd end = tavelio::run_tavelio(tavelio::program_arguments(argc, argv));
   if (end.job_still_running) {
     std::fflush(nullptr);
     tavelio::finish_standard_streams();

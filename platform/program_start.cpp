@@ -28,8 +28,8 @@ std::vector<std::string> program_arguments(int, char**) {
   return out;
 }
 
-void set_up_standard_streams(bool for_command) {
-  if (for_command) attach_parent_console();
+void set_up_standard_streams() {
+  attach_parent_console();
   relay_console_streams();
 }
 
@@ -41,7 +41,7 @@ void finish_standard_streams() { end_console_relay(); }
 
 std::vector<std::string> program_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
-void set_up_standard_streams(bool) {}
+void set_up_standard_streams() {}
 
 bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 

@@ -17,10 +17,11 @@ namespace tavelio {
 std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Nothing to do on Linux. On Windows:
-// - For a command (`for_command`), a program started without standard
-//   streams (tavelio.exe is a windowed program, which a console does not
-//   hand its own) takes its parent's console, when it has one, for the
-//   missing ones.
+// - A program started without standard streams (tavelio.exe is a windowed
+//   program, which a console does not hand its own) takes its parent's
+//   console, when it has one, for the missing ones: a command's output and
+//   the window's diagnostic lines show in the console it was started from.
+//   Started from Explorer, there is none to take.
 // - Standard input, output and error go in binary mode: the C runtime
 //   would otherwise turn "\n" into CR LF on the way out and end input at a
 //   Ctrl+Z byte.
@@ -29,7 +30,7 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 //   whole characters at a time, in the order written to either stream: the
 //   runtime would hand a console one byte at a time, and the console would
 //   show each piece of a character as a box.
-void set_up_standard_streams(bool for_command);
+void set_up_standard_streams();
 
 // Whether `stream` (stdout or stderr) was a terminal or console when the
 // program started, whatever it is redirected to since.
