@@ -5,10 +5,11 @@
 #include "platform/program_start.h"
 
 int main(int argc, char** argv) {
-  tavelio::use_binary_standard_streams();
+  tavelio::set_up_standard_streams();
   const tavelio::ProgramEnd end = tavelio::run_tavelio(tavelio::program_arguments(argc, argv));
   if (end.job_still_running) {
     std::fflush(nullptr);
+    tavelio::finish_standard_streams();
     std::_Exit(end.status);  // a job thread still runs: no destructors under it
   }
   return end.status;

@@ -1,10 +1,10 @@
 #include "app/terminal_progress.h"
 
-#include <unistd.h>
+#include "platform/program_start.h"
 
 namespace tavelio {
 
-TerminalProgress::TerminalProgress(std::FILE* to) : to_(to), terminal_(::isatty(::fileno(to)) == 1) {}
+TerminalProgress::TerminalProgress(std::FILE* to) : to_(to), terminal_(is_terminal(to)) {}
 
 void TerminalProgress::part(std::size_t number, std::size_t count) {
   if (!terminal_) return;

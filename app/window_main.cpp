@@ -5,12 +5,10 @@
 #include "app/window_main.h"
 #include "app/tavelio_app.h"
 #include "platform/application_directory.h"
-#include "platform/program_start.h"
 
 namespace tavelio {
 
 ProgramEnd run_window() {
-  release_own_console();
   std::unique_ptr<TavelioApp> app;
   try {
     app = std::make_unique<TavelioApp>(WorkFiles{application_directory()});

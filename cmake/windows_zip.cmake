@@ -1,6 +1,6 @@
 # Packs the Windows package's own files from DIST into ZIP under one top
 # folder, tavelio, through a fresh copy in STAGE. Run with cmake -P.
-set(items tavelio.exe icon.ico LICENSE tcl86.dll tk86.dll tcl86t.dll tk86t.dll lib kakasi)
+set(items tavelio.exe icon.ico LICENSE tcl86.dll tk86.dll tcl86t.dll tk86t.dll lib kakasi licenses)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/tavelio)
 foreach(item ${items})

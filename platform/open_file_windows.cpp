@@ -36,7 +36,9 @@ void shell_open(const std::filesystem::path& path) {
   info.lpVerb = L"open";
   info.lpFile = path.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExW(&info)) report("open", path, last_windows_error_text());
+  // The shell's messages name the file as "%1" ("%1 is not a valid Win32
+  // application" for a type without an application).
+  if (!ShellExecuteExW(&info)) report("open", path, last_windows_error_text(utf8_from_path(path.filename())));
   if (SUCCEEDED(com)) CoUninitialize();
   launch_finished();
 }

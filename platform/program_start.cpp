@@ -1,16 +1,15 @@
 #include "platform/program_start.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
+#include "platform/console_relay_windows.h"
 #include "platform/utf8.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace tavelio {
@@ -29,44 +28,24 @@ std::vector<std::string> program_arguments(int, char**) {
   return out;
 }
 
-namespace {
-
-UINT g_console_output_code_page = 0;
-
-void restore_console_output_code_page() { SetConsoleOutputCP(g_console_output_code_page); }
-
-}  // namespace
-
-void use_binary_standard_streams() {
-  // A stream without a handle (a program started detached) has no number;
-  // the C runtime would treat setting its mode as a fatal misuse.
-  for (std::FILE* stream : {stdin, stdout, stderr}) {
-    if (const int fd = _fileno(stream); fd >= 0) _setmode(fd, _O_BINARY);
-  }
-  // The bytes written are UTF-8; a console shows them as such only in code
-  // page 65001. The console belongs to the shell as well, so its own code
-  // page comes back when the program ends.
-  const UINT code_page = GetConsoleOutputCP();
-  if (code_page != 0 && code_page != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-    g_console_output_code_page = code_page;
-    std::atexit(restore_console_output_code_page);
-  }
+void set_up_standard_streams() {
+  attach_parent_console();
+  relay_console_streams();
 }
 
-void release_own_console() {
-  // Only this process on the console: Windows made it for the program
-  // when Explorer started it.
-  DWORD processes[2];
-  if (GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1) FreeConsole();
-}
+bool is_terminal(std::FILE* stream) { return stream_was_console(stream); }
+
+void finish_standard_streams() { end_console_relay(); }
 
 #else
 
 std::vector<std::string> program_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
-void use_binary_standard_streams() {}
+void set_up_standard_streams() {}
 
-void release_own_console() {}
+bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+void finish_standard_streams() {}
 
 #endif
 

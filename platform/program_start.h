@@ -1,9 +1,10 @@
 // What the program takes from the system as it starts, made the same on
-// every platform: its arguments as UTF-8, standard streams that carry bytes
-// unchanged, and on Windows no console window of its own behind the main
-// window. Call from main, before anything reads or writes the streams.
+// every platform: its arguments as UTF-8 and standard streams that carry
+// bytes unchanged, which on Windows show as text on a console. Call from
+// main, before anything reads or writes the streams.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,16 +16,29 @@ namespace tavelio {
 // page's rendering, which loses any character outside it.
 std::vector<std::string> program_arguments(int argc, char** argv);
 
-// Standard input, output and error in binary mode: on Windows the C runtime
-// would otherwise turn "\n" into CR LF on the way out and end input at a
-// Ctrl+Z byte. A Windows console is switched to UTF-8 output while the
-// program runs. Nothing to do on Linux.
-void use_binary_standard_streams();
+// Nothing to do on Linux. On Windows:
+// - A program started without standard streams (tavelio.exe is a windowed
+//   program, which a console does not hand its own) takes its parent's
+//   console, when it has one, for the missing ones: a command's output and
+//   the window's diagnostic lines show in the console it was started from.
+//   Started from Explorer, there is none to take.
+// - Standard input, output and error go in binary mode: the C runtime
+//   would otherwise turn "\n" into CR LF on the way out and end input at a
+//   Ctrl+Z byte.
+// - Output to a file or a pipe stays the UTF-8 bytes written. Output to a
+//   console is written as text (WriteConsoleW) by a thread of the program,
+//   whole characters at a time, in the order written to either stream: the
+//   runtime would hand a console one byte at a time, and the console would
+//   show each piece of a character as a box.
+void set_up_standard_streams();
 
-// For the window: on Windows, closes the console window that was made for
-// this program alone (started from Explorer rather than from a console),
-// which would otherwise stay open behind the window. A console shared with
-// a shell, or a program without one, is left as it is. Nothing on Linux.
-void release_own_console();
+// Whether `stream` (stdout or stderr) was a terminal or console when the
+// program started, whatever it is redirected to since.
+bool is_terminal(std::FILE* stream);
+
+// Writes out what is still on its way to the console. Runs by itself at
+// exit; call it before ending the process any other way (std::_Exit).
+// Nothing on Linux. Main thread only.
+void finish_standard_streams();
 
 }  // namespace tavelio

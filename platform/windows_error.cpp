@@ -17,6 +17,15 @@ std::string windows_error_text(unsigned long code) {
   return utf8_from_utf16(text);
 }
 
+std::string windows_error_text(unsigned long code, std::string_view file_name) {
+  std::string text = windows_error_text(code);
+  for (std::size_t at = 0; (at = text.find("%1", at)) != std::string::npos; at += file_name.size())
+    text.replace(at, 2, file_name);
+  return text;
+}
+
 std::string last_windows_error_text() { return windows_error_text(GetLastError()); }
+
+std::string last_windows_error_text(std::string_view file_name) { return windows_error_text(GetLastError(), file_name); }
 
 }  // namespace tavelio

@@ -13,6 +13,7 @@ TEST(WindowsSide, UnitTestsPassUnderWine) {
   test::ProcessOptions options;
   // The libraries' DLLs are those beside tavelio.exe.
   options.env["WINEPATH"] = test::windows_path(test::windows_build_dir() / "dist");
+  options.env["TAVELIO_WINDOWS_DIST"] = test::windows_path(test::windows_build_dir() / "dist");
   const auto r = test::Wine::instance().run(exe, {"--gtest_brief=1"}, options);
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
 }

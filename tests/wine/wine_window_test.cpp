@@ -2,18 +2,24 @@
 // title, and the key handler names keys by their virtual-key codes.
 // GoogleTest before Xlib, whose None macro would break it.
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/support/x_keyboard.h"
 #include "tests/wine/wine.h"
@@ -59,6 +65,115 @@ Window window_named(Display* display, Window window, const std::string& title) {
   for (unsigned int i = 0; i < n && found == 0; ++i) found = window_named(display, children[i], title);
   if (children != nullptr) XFree(children);
   return found;
+}
+
+// The UTF-8 title (_NET_WM_NAME) of `window`, which Wine sets for any
+// title; XFetchName gives only what the old encodings can hold.
+std::string utf8_title(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  std::string title;
+  if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (format == 8) title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
+// A viewable window below `window` (or itself) whose UTF-8 title is
+// `title`, or 0.
+Window window_titled(Display* display, Window window, const std::string& title) {
+  if (utf8_title(display, window) == title && viewable(display, window)) return window;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < n && found == 0; ++i) found = window_titled(display, children[i], title);
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// The UTF-8 titles of the viewable windows below `window`, one a line, for
+// messages.
+std::string titles_below(Display* display, Window window) {
+  std::string out;
+  if (const std::string title = utf8_title(display, window); !title.empty() && viewable(display, window)) out += title + "\n";
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return out;
+  for (unsigned int i = 0; i < n; ++i) out += titles_below(display, children[i]);
+  if (children != nullptr) XFree(children);
+  return out;
+}
+
+// Where two ARGB pictures differ first, for messages; empty when they look
+// the same: alpha within 2 and the colour, weighted by alpha, within 2 (a
+// transparent pixel's colour does not show, and Wine rounds).
+std::string first_difference(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& expected) {
+  if (shown.size() != expected.size()) return std::to_string(shown.size()) + " pixels, not " + std::to_string(expected.size());
+  const auto near = [](int a, int b) { return a - b <= 2 && b - a <= 2; };
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int alpha = static_cast<int>(shown[i] >> 24), expected_alpha = static_cast<int>(expected[i] >> 24);
+    bool same = near(alpha, expected_alpha);
+    for (int shift = 0; shift < 24 && same; shift += 8) {
+      same = near(static_cast<int>((shown[i] >> shift) & 0xFF) * alpha / 255,
+                  static_cast<int>((expected[i] >> shift) & 0xFF) * expected_alpha / 255);
+    }
+    if (same) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "pixel %zu is %08x, not %08x", i, shown[i], expected[i]);
+    return text;
+  }
+  return "";
+}
+
+// The pictures of the window's _NET_WM_ICON by size: ARGB, top row first.
+std::map<int, std::vector<std::uint32_t>> window_icons(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::map<int, std::vector<std::uint32_t>> icons;
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+          Success ||
+      data == nullptr)
+    return icons;
+  const auto* values = reinterpret_cast<const unsigned long*>(data);  // format 32 comes as longs
+  for (unsigned long i = 0; i + 2 <= count;) {
+    const unsigned long width = values[i], height = values[i + 1];
+    if (width != height || i + 2 + width * height > count) break;
+    std::vector<std::uint32_t>& pixels = icons[static_cast<int>(width)];
+    for (unsigned long p = 0; p < width * height; ++p) pixels.push_back(static_cast<std::uint32_t>(values[i + 2 + p]));
+    i += 2 + width * height;
+  }
+  XFree(data);
+  return icons;
+}
+
+// The 32-bit pictures of an .ico file by size, as ARGB, top row first.
+std::map<int, std::vector<std::uint32_t>> ico_pictures(const std::string& ico) {
+  const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(ico[at]) | static_cast<unsigned char>(ico[at + 1]) << 8); };
+  const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  std::map<int, std::vector<std::uint32_t>> pictures;
+  for (unsigned i = 0; i < u16(4); ++i) {
+    const std::size_t entry = 6 + 16 * i, offset = u32(entry + 12);
+    if (ico.compare(offset, 4, "\x89PNG") == 0 || u16(offset + 14) != 32) continue;  // BMP of 32 bits only
+    const int size = static_cast<int>(u32(offset + 4));
+    std::vector<std::uint32_t>& pixels = pictures[size];
+    for (int row = size - 1; row >= 0; --row) {  // stored bottom row first
+      for (int x = 0; x < size; ++x) {
+        const std::size_t at = offset + 40 + (static_cast<std::size_t>(row) * size + x) * 4;  // B, G, R, A
+        pixels.push_back(u32(at));
+      }
+    }
+  }
+  return pictures;
 }
 
 // tavelio.exe without arguments (the window), standard output to a file.
@@ -154,6 +269,58 @@ TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
     expected += k.lines;
     EXPECT_TRUE(poll(30s, [&] { return program->printed() == expected; })) << *k.chord.begin() << ":\n" << program->printed();
   }
+}
+
+}  // namespace
+}  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+TEST_F(WineWindow, HasItsIconAtEverySizeAndOpensTheFileDialog) {
+  program = std::make_unique<WindowProgram>(app, display.name());
+  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
+  ASSERT_NE(x, nullptr);
+  XSetErrorHandler(ignore_x_errors);
+  Window window = 0;
+  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  ASSERT_TRUE(window != 0 && program->running()) << "no window; standard output:\n" << program->printed();
+
+  // The title bar's and the task switcher's pictures, as Wine hands them to
+  // X: icon.ico's own 16- and 32-pixel pictures, pixel for pixel.
+  const auto expected = ico_pictures(test::read_bytes(app.dir() / "icon.ico"));
+  ASSERT_TRUE(expected.contains(16) && expected.contains(32));
+  std::map<int, std::vector<std::uint32_t>> icons;
+  // Tk's own icon comes first, the program's once it has set it.
+  const auto icons_right = [&] {
+    icons = window_icons(x.get(), window);
+    return icons.contains(16) && icons.contains(32) && first_difference(icons[16], expected.at(16)).empty() &&
+           first_difference(icons[32], expected.at(32)).empty();
+  };
+  poll(30s, icons_right);
+  for (const int size : {16, 32}) {
+    ASSERT_TRUE(icons.contains(size)) << "no " << size << "-pixel icon on the window";
+    EXPECT_EQ(first_difference(icons[size], expected.at(size)), "") << "the " << size << "-pixel icon against icon.ico's";
+  }
+
+  // The file-choice button (placed at 325, 10) opens the system's dialog.
+  // As with the keys, the window gets the pointer and the keyboard from the
+  // test, and clicks come until Wine hands one to it.
+  int root_x = 0, root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(x.get(), window, DefaultRootWindow(x.get()), 360, 35, &root_x, &root_y, &child);
+  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
+  const auto dialog_shown = [&] { return window_titled(x.get(), DefaultRootWindow(x.get()), "ファイルを開く") != 0; };
+  bool shown = false;
+  for (int attempt = 0; attempt < 15 && !shown; ++attempt) {
+    XTestFakeMotionEvent(x.get(), -1, root_x, root_y, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+    XSync(x.get(), False);
+    shown = poll(4s, dialog_shown);
+  }
+  EXPECT_TRUE(shown) << "no file dialog; the windows:\n" << titles_below(x.get(), DefaultRootWindow(x.get())) << "standard output:\n" << program->printed();
+  EXPECT_TRUE(program->running());
 }
 
 }  // namespace
