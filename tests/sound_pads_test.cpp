@@ -183,6 +183,9 @@ class PadDuringJobTest : public PadsTest {
   // The repeated sentence below would otherwise be fetched once and then
   // come from the speech part cache, too fast to copy mid-job.
   test::ScopedEnv every_part_fetched{"TAVELIO_SPEECH_CACHE", "off"};
+  // The whole sound is expected as the server's answers in the order it
+  // numbered them: that is part order only one request at a time.
+  test::ScopedEnv one_request_at_a_time{"TAVELIO_SPEECH_PARALLEL", "1"};
 };
 
 TEST_F(PadDuringJobTest, ACopyIsNeverPartOfASound) {
