@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_handle.h"
+
 namespace tavelio {
 namespace {
 
@@ -69,10 +71,12 @@ void write_console(HANDLE console, std::string_view bytes) {
   }
 }
 
+// Lives until the process ends; the console handle is the process's own
+// standard handle, never closed.
 struct Relay {
   HANDLE console = nullptr;
-  HANDLE read_end = nullptr;
-  HANDLE thread = nullptr;
+  UniqueHandle read_end;
+  UniqueHandle thread;
   int fds[2] = {-1, -1};
   int fd_count = 0;
   bool ended = false;
@@ -86,7 +90,7 @@ DWORD WINAPI relay_to_console(void*) {
   std::string pending;
   char block[16384];
   DWORD n = 0;
-  while (ReadFile(g_relay.read_end, block, sizeof block, &n, nullptr) && n > 0) {
+  while (ReadFile(g_relay.read_end.get(), block, sizeof block, &n, nullptr) && n > 0) {
     pending.append(block, n);
     const std::size_t whole = whole_characters(pending);
     write_console(g_relay.console, std::string_view(pending).substr(0, whole));
@@ -124,9 +128,10 @@ void relay_console_streams() {
 
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, nullptr, 0)) return;  // bytes as they are, then
+  UniqueHandle read_owner(read_end);
+  // From here the runtime owns the write end.
   const int pipe_fd = _open_osfhandle(reinterpret_cast<intptr_t>(write_end), _O_WRONLY | _O_BINARY);
   if (pipe_fd < 0) {
-    CloseHandle(read_end);
     CloseHandle(write_end);
     return;
   }
@@ -143,11 +148,11 @@ void relay_console_streams() {
   const HANDLE kept_err = g_stderr_console ? (err == out ? kept_out : keep(err, STD_ERROR_HANDLE)) : err;
   if (g_stderr_console && err == out) SetStdHandle(STD_ERROR_HANDLE, kept_out);
   g_relay.console = g_stdout_console ? kept_out : kept_err;
-  g_relay.read_end = read_end;
-  g_relay.thread = CreateThread(nullptr, 0, relay_to_console, nullptr, 0, nullptr);
-  if (g_relay.thread == nullptr) {
+  g_relay.read_end = std::move(read_owner);
+  g_relay.thread.reset(CreateThread(nullptr, 0, relay_to_console, nullptr, 0, nullptr));
+  if (!g_relay.thread.valid()) {
     _close(pipe_fd);
-    CloseHandle(read_end);
+    g_relay.read_end.close();
     return;
   }
   for (std::FILE* stream : {stdout, stderr}) {
@@ -174,14 +179,15 @@ bool stream_was_console(std::FILE* stream) {
 }
 
 void end_console_relay() {
-  if (g_relay.thread == nullptr || g_relay.ended) return;
+  if (!g_relay.thread.valid() || g_relay.ended) return;
   g_relay.ended = true;
   std::fflush(stdout);
   std::fflush(stderr);
   for (int i = 0; i < g_relay.fd_count; ++i) _close(g_relay.fds[i]);
-  WaitForSingleObject(g_relay.thread, 10000);
-  CloseHandle(g_relay.thread);
-  CloseHandle(g_relay.read_end);
+  // A thread still writing after that keeps its handles: the process ends.
+  if (WaitForSingleObject(g_relay.thread.get(), 10000) != WAIT_OBJECT_0) return;
+  g_relay.thread.close();
+  g_relay.read_end.close();
 }
 
 }  // namespace tavelio
