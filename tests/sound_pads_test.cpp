@@ -160,6 +160,9 @@ class PadDuringJobTest : public PadsTest {
   // The repeated sentence below would otherwise be fetched once and then
   // come from the speech part cache, too fast to copy mid-job.
   test::ScopedEnv every_part_fetched{"TAVELIO_SPEECH_CACHE", "off"};
+  // The server names in each answer the order its request arrived in, and
+  // requests side by side need not arrive in the parts' order.
+  test::ScopedEnv one_request_at_a_time{"TAVELIO_SPEECH_PARALLEL", "1"};
 };
 
 TEST_F(PadDuringJobTest, ACopyIsNeverPartOfASound) {
