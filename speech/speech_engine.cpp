@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "speech/google_tts.h"
 #include "platform/path_text.h"
-#include "speech/sound_part_file.h"
 #include "quorvane/tts.h"
+#include "speech/google_tts.h"
+#include "speech/sound_part_file.h"
 
 namespace tavelio {
 namespace {

@@ -157,12 +157,17 @@ TEST_F(SpeechParallelTest, TheFirstFailingPartInOrderDecides) {
                                                                        : std::optional<std::string>("earlier sound"));
     }
   }
-  // A refused connection: nothing listens there any more.
+  // A refused connection: nothing listens there any more. (libcurl's text,
+  // which the Google client passes on, says how long the attempt took.)
+  const auto untimed = [](Outcome o) {
+    if (const auto at = o.error.find(" after "); at != std::string::npos) o.error.erase(at, o.error.find(':', at) - at);
+    return o;
+  };
   server.reset();
   for (const Engine& engine : kEngines) {
     SCOPED_TRACE(std::string("refused, ") + engine.name);
-    const Outcome one_at_a_time = save(engine, 1);
-    EXPECT_EQ(save(engine, 4), one_at_a_time);
+    const Outcome one_at_a_time = untimed(save(engine, 1));
+    EXPECT_EQ(untimed(save(engine, 4)), one_at_a_time);
     EXPECT_NE(one_at_a_time.error, "");
   }
 }
