@@ -14,8 +14,8 @@
 //     text's anchors (anchor_length characters starting at a multiple of
 //     anchor_step), so looking each position of the new text up among them
 //     finds every long maximal run. A stretch's longest run, when it is
-//     long, is one of those runs cut to the stretch, so the stretches of an
-//     ordinary edit never need a search of their own.
+//     long, is one of those runs cut to the stretch, so only the short
+//     stretches left around an ordinary edit need a search of their own.
 //   - A stretch without a long run is searched with a suffix automaton
 //     (linear in the shorter side) or, when both sides are short, by a
 //     direct scan.

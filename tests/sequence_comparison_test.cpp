@@ -170,7 +170,20 @@ class PlainRule {
   }
 
   static CommonRun longest(std::u32string_view a, std::u32string_view b) {
+    // The common beginning and end are runs, so the longest is at least as
+    // long; a search that gallops up from there is short for an edit.
     std::size_t lo = 0, hi = std::min(a.size(), b.size());
+    while (lo < hi && a[lo] == b[lo]) ++lo;
+    std::size_t end = 0;
+    while (end < hi && a[a.size() - 1 - end] == b[b.size() - 1 - end]) ++end;
+    lo = std::max(lo, end);
+    for (std::size_t step = 1; lo + step <= hi; step *= 2) {
+      if (earliest_of_length(a, b, lo + step).length == 0) {
+        hi = lo + step - 1;
+        break;
+      }
+      lo += step;
+    }
     while (lo < hi) {
       const std::size_t mid = (lo + hi + 1) / 2;
       if (earliest_of_length(a, b, mid).length != 0)
