@@ -12,6 +12,7 @@
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(WindowTest, ClosingEndsQuicklyEvenWhileAJobWaitsOnTheNetwork) {
   write_bytes(dir / "in.txt", "かな");
   choose((dir / "in.txt").string());
   tcl(std::string(w::button1) + " invoke");
-  while (server->requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(test::wait_until([&] { return !server->requests().empty(); })) << "the job never asked the server";
   tcl("after 100 {destroy .}");
   const auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(app->run());

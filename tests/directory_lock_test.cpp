@@ -12,6 +12,7 @@
 #include "platform/text_file.h"
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -28,7 +29,7 @@ TEST(DirectoryLock, ASecondHolderWaitsUntilTheFirstReleases) {
     auto lock = DirectoryLock::acquire(dir.path(), {}, [&] { waited = true; });
     held = lock.has_value();
   });
-  while (!waited) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(test::wait_until([&] { return waited.load(); })) << "the second holder never waited";
   EXPECT_FALSE(held);
   first.reset();
   second.join();
@@ -42,17 +43,15 @@ TEST(DirectoryLock, AStopRequestEndsTheWait) {
   std::atomic<bool> waited = false;
   std::optional<DirectoryLock> second;
   std::thread waiter([&] { second = DirectoryLock::acquire(dir.path(), stop.get_token(), [&] { waited = true; }); });
-  while (!waited) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(test::wait_until([&] { return waited.load(); })) << "the second holder never waited";
   stop.request_stop();
   waiter.join();
   EXPECT_FALSE(second);
 }
 
-// Waits up to a minute for `flag`; false when it never came.
+// Whether `flag` comes within a minute.
 bool comes(const std::atomic<bool>& flag) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!flag && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  return flag;
+  return test::wait_until([&] { return flag.load(); });
 }
 
 // Someone removes the lock file while a job holds it, or puts another file

@@ -9,6 +9,7 @@
 
 #include "app/gui_thread.h"
 #include "app/tk_interp.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -21,7 +22,7 @@ TEST(JobRunner, RequestsDuringAJobCollapseIntoOneAndNeverOverlap) {
   JobRunner runner([&](Trigger, std::stop_token) {
     const int now = ++running;
     most = std::max(most.load(), now);
-    while (!release) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(test::wait_until([&] { return release.load(); }));
     ++runs;
     --running;
   });
@@ -46,7 +47,7 @@ TEST(JobRunner, StopWaitsOnlyForItsGraceAndDropsTheWaitingRequest) {
   std::atomic<bool> release{false};
   std::atomic<int> runs{0};
   JobRunner runner([&](Trigger, std::stop_token) {
-    while (!release) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(test::wait_until([&] { return release.load(); }));
     ++runs;
   });
   runner.request(Trigger::stop);
@@ -86,7 +87,7 @@ TEST(JobRunner, TheTriggerTravelsWithItsRequest) {
             std::lock_guard lock(mutex);
             seen.push_back(t);
           }
-          while (!release) std::this_thread::sleep_for(1ms);
+          ASSERT_TRUE(test::wait_until([&] { return release.load(); }));
         },
         [&] { return c.want_play; });
     const auto started = [&] {
@@ -94,7 +95,7 @@ TEST(JobRunner, TheTriggerTravelsWithItsRequest) {
       return !seen.empty();
     };
     runner.request(Trigger::stop);
-    while (!started()) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(test::wait_until(started)) << c.name << ": the job never started";
     for (Trigger t : c.while_running) runner.request(t);
     release = true;
     runner.wait_idle();
