@@ -127,8 +127,31 @@ TEST_F(PadsTest, AFailedCopyLeavesLookAndPaneAndWritesADiagnostic) {
   EXPECT_EQ(look(3), kUnlit);
   EXPECT_EQ(pane(), help_text());
 
-  pad(3).pad_on();  // the window stays usable
+  pad(3).pad_on();  // the window stays usable; a directory is no sound to play
+  EXPECT_EQ(look(3), kUnlit);
+  EXPECT_EQ(pane(), no_sound_error_block() + help_text());
+  EXPECT_EQ(launcher.calls().size(), 0u);
+}
+
+// A pad's copy keeps the sound's permission bits; a pad plays only a
+// regular file (a link to one included), never a directory.
+TEST_F(PadsTest, ACopyKeepsThePermissionBitsAndOnlyARegularFilePlays) {
+  write_bytes(sound(), "sound");
+  for (const fs::perms bits : {fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_all | fs::perms::group_read}) {
+    fs::permissions(sound(), bits, fs::perm_options::replace);
+    pad(1).pad_save();
+    EXPECT_EQ(read_bytes(pad_file(1)), "sound");
+    EXPECT_EQ(fs::status(pad_file(1)).permissions(), bits);
+  }
+
+  fs::create_directory(pad_file(2));
+  fs::create_symlink(pad_file(1), pad_file(3));
+  pad(2).pad_on();
+  EXPECT_EQ(look(2), kUnlit);
+  EXPECT_EQ(pane(), no_sound_error_block() + pad_notice(1) + pad_notice(1) + help_text());
+  pad(3).pad_on();
   EXPECT_EQ(look(3), kLit);
+  EXPECT_EQ(launcher.wait_for_calls(1), (Calls{{pad_file(3).string()}}));
 }
 
 // A launcher that stays until the player ends, as xdg-open does on some
