@@ -40,30 +40,6 @@ installed_version() {
   dpkg-query -W -f='${Version}' "$1"
 }
 
-# Downloads the source package $1 into $SOURCES once and prints the name of
-# its .dsc. The newest version is tried first; when the mirror lacks its
-# files (it happens for a security update whose sources have not arrived),
-# the version of the bookworm release is taken instead. Which one was taken
-# is remembered, so that a later run needs no network.
-fetch_source() {
-  pkg=$1
-  want=$(dsc_of "$pkg")
-  [ -n "$want" ] || { log "no source package $pkg: is the deb-src line there? Run scripts/setup_windows.sh"; exit 1; }
-  record=$SOURCES/$want.fetched
-  if [ ! -f "$record" ]; then
-    mkdir -p "$SOURCES"
-    if (cd "$SOURCES" && apt-get source -qq --download-only "$pkg" >/dev/null 2>&1); then
-      echo "$want" >"$record"
-    else
-      log "$want could not be fetched; taking $pkg from the bookworm release"
-      (cd "$SOURCES" && apt-get source -qq --download-only "$pkg/bookworm" >/dev/null 2>&1) ||
-        { log "apt-get source $pkg failed"; exit 1; }
-      dsc_of "$pkg/bookworm" >"$record"
-    fi
-  fi
-  cat "$record"
-}
-
 # --- The key: every Debian version that goes into the prefix -------------
 manifest=""
 for pkg in $SOURCE_PACKAGES; do
