@@ -4,9 +4,10 @@
 #include <system_error>
 
 #include "convert/messages.h"
-#include "speech/speech_engine.h"
 #include "platform/open_file.h"
+#include "platform/regular_file.h"
 #include "speech/sound_part_file.h"
+#include "speech/speech_engine.h"
 
 namespace tavelio {
 namespace {
@@ -78,8 +79,9 @@ void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress
 }
 
 bool play_sound(const WorkFiles& files, MessageSink& sink) {
-  std::error_code ec;
-  if (!std::filesystem::exists(files.sound_mp3(), ec)) {
+  // Only a regular file is a sound: a directory in its place would open
+  // the file manager.
+  if (!is_regular_file_at(files.sound_mp3())) {
     sink.insert_top(no_sound_error_block());
     return false;
   }

@@ -18,7 +18,8 @@ namespace tavelio {
 void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress = nullptr);
 
 // Opens save/sound.mp3 with the default application, without waiting for
-// the launcher, and returns true; without the file, the "no sound file"
+// the launcher, and returns true; without the file (or with a directory or
+// anything else that is no regular file in its place), the "no sound file"
 // error block and false. Any thread (the block goes through the sink).
 bool play_sound(const WorkFiles& files, MessageSink& sink);
 

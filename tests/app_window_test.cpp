@@ -222,6 +222,11 @@ TEST_F(WindowTest, PlayButtonWithoutASoundShowsItsErrorBlock) {
   tcl(std::string(w::button2) + " invoke");
   tcl("update");
   EXPECT_EQ(pane(), no_sound_error_block() + help_text());
+
+  fs::create_directory(dir / "save" / "sound.mp3");  // no sound, and no file manager to open
+  tcl(std::string(w::button2) + " invoke");
+  tcl("update");
+  EXPECT_EQ(pane(), no_sound_error_block() + no_sound_error_block() + help_text());
 }
 
 TEST_F(WindowTest, ClosingEndsQuicklyEvenWhileAJobWaitsOnTheNetwork) {
