@@ -38,8 +38,10 @@ if [ -n "$HOST" ]; then
   CFLAGS="-O2"
 else
   CC=gcc
-  # Debian's own flags for its packages (optimisation, hardening).
-  CFLAGS=$(dpkg-buildflags --get CFLAGS)
+  # Debian's own flags for its packages (optimisation, hardening), less the
+  # map of the current folder, which would give every build folder a key of
+  # its own.
+  CFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS | sed 's/-ffile-prefix-map=[^ ]*//')"
 fi
 command -v "$CC" >/dev/null || { log "no C compiler $CC: run scripts/setup.sh (or setup_windows.sh)"; exit 1; }
 
