@@ -50,21 +50,25 @@ bool viewable(Display* display, Window window) {
   return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
-// The window on screen below `window` (or itself) named `title`, or 0.
-Window window_named(Display* display, Window window, const std::string& title) {
-  char* name = nullptr;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    const bool found = title == name;
-    XFree(name);
-    if (found && viewable(display, window)) return window;
-  }
+// The children of `window`; none when it went meanwhile.
+std::vector<Window> children_of(Display* display, Window window) {
   Window root, parent, *children = nullptr;
   unsigned int n = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < n && found == 0; ++i) found = window_named(display, children[i], title);
+  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return {};
+  std::vector<Window> out(children, children + n);
   if (children != nullptr) XFree(children);
-  return found;
+  return out;
+}
+
+// The name (WM_NAME) of `window`, in what the old encodings can hold.
+std::string wm_name(Display* display, Window window) {
+  char* name = nullptr;
+  std::string out;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    out = name;
+    XFree(name);
+  }
+  return out;
 }
 
 // The UTF-8 title (_NET_WM_NAME) of `window`, which Wine sets for any
@@ -85,17 +89,23 @@ std::string utf8_title(Display* display, Window window) {
   return title;
 }
 
-// A viewable window below `window` (or itself) whose UTF-8 title is
+using TitleOf = std::string (*)(Display*, Window);
+
+// A viewable window below `window` (or itself) whose `title_of` is
 // `title`, or 0.
+Window find_window(Display* display, Window window, const std::string& title, TitleOf title_of) {
+  if (title_of(display, window) == title && viewable(display, window)) return window;
+  for (Window child : children_of(display, window))
+    if (const Window found = find_window(display, child, title, title_of)) return found;
+  return 0;
+}
+
+Window window_named(Display* display, Window window, const std::string& title) {
+  return find_window(display, window, title, wm_name);
+}
+
 Window window_titled(Display* display, Window window, const std::string& title) {
-  if (utf8_title(display, window) == title && viewable(display, window)) return window;
-  Window root, parent, *children = nullptr;
-  unsigned int n = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < n && found == 0; ++i) found = window_titled(display, children[i], title);
-  if (children != nullptr) XFree(children);
-  return found;
+  return find_window(display, window, title, utf8_title);
 }
 
 // The UTF-8 titles of the viewable windows below `window`, one a line, for
@@ -103,11 +113,7 @@ Window window_titled(Display* display, Window window, const std::string& title) 
 std::string titles_below(Display* display, Window window) {
   std::string out;
   if (const std::string title = utf8_title(display, window); !title.empty() && viewable(display, window)) out += title + "\n";
-  Window root, parent, *children = nullptr;
-  unsigned int n = 0;
-  if (XQueryTree(display, window, &root, &parent, &children, &n) == 0) return out;
-  for (unsigned int i = 0; i < n; ++i) out += titles_below(display, children[i]);
-  if (children != nullptr) XFree(children);
+  for (Window child : children_of(display, window)) out += titles_below(display, child);
   return out;
 }
 
