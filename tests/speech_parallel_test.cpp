@@ -10,6 +10,7 @@
 #include "speech/speech_engine.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -181,9 +182,7 @@ TEST_F(SpeechParallelTest, ClosingEndsEveryRequestAtOnce) {
     SpeechFetchOptions fetch = side_by_side(4);
     fetch.stop = closing.get_token();
     std::thread window([&] {
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (server->requests().size() < 4 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      test::wait_until([&] { return server->requests().size() >= 4; }, std::chrono::seconds(20));
       closing.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -214,9 +215,7 @@ TEST_F(SpeechStageTest, ClosingTheWindowDuringTheStageKeepsTheEarlierSound) {
     state.var_num = voice;
     std::stop_source closing;
     std::thread window([&] {
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (server->requests().size() < 2 && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      test::wait_until([&] { return server->requests().size() >= 2; }, std::chrono::seconds(20));
       closing.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
