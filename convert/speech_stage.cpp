@@ -26,6 +26,7 @@ std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::stri
                                           std::chrono::steady_clock::time_point started) {
   SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
   fetch.deadline = started + kStageLimit;
+  fetch.trim_after_save = false;  // after the player starts
   const Voice voice = job.state.var_num.load() == kVoiceNaver ? Voice::naver : Voice::google;
   return make_speech_engine(voice, text, std::move(fetch));
 }
@@ -74,6 +75,9 @@ void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress
   job.sink.insert_top(saved ? speech_notice() : speech_error_block());
 
   if (job.state.var_check.load() && job.state.var_btn1.load() == Trigger::play) play_sound(job.files, job.sink);
+  // Listing the cache takes a moment that nobody should wait for before
+  // hearing the sound.
+  if (const auto cache = speech_cache_at(job.files.speech_cache_dir())) cache->trim();
   Trigger expected = Trigger::play;
   job.state.var_btn1.compare_exchange_strong(expected, Trigger::stop);
 }

@@ -19,7 +19,7 @@ CurlLibrary load() {
           &::curl_slist_append,      &::curl_slist_free_all,     &::curl_multi_init,     &::curl_multi_cleanup,
           &::curl_multi_setopt,      &::curl_multi_add_handle,   &::curl_multi_remove_handle,
           &::curl_multi_perform,     &::curl_multi_poll,         &::curl_multi_wakeup,   &::curl_multi_info_read,
-          &::curl_multi_strerror};
+          &::curl_multi_strerror,    &::curl_share_init,         &::curl_share_setopt};
 }
 
 #else
@@ -71,6 +71,8 @@ CurlLibrary load() {
   library.resolve(api.multi_wakeup, "curl_multi_wakeup");
   library.resolve(api.multi_info_read, "curl_multi_info_read");
   library.resolve(api.multi_strerror, "curl_multi_strerror");
+  library.resolve(api.share_init, "curl_share_init");
+  library.resolve(api.share_setopt, "curl_share_setopt");
   return api;
 }
 

@@ -35,6 +35,8 @@ struct CurlLibrary {
   decltype(&::curl_multi_wakeup) multi_wakeup;
   decltype(&::curl_multi_info_read) multi_info_read;
   decltype(&::curl_multi_strerror) multi_strerror;
+  decltype(&::curl_share_init) share_init;
+  decltype(&::curl_share_setopt) share_setopt;
 
   // The functions, with curl_global_init done; loaded once, thread-safe.
   // Throws HttpError when libcurl cannot be loaded.

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 
 namespace tavelio {
 namespace {
@@ -87,6 +88,43 @@ HeaderList header_list(const std::vector<HttpHeader>& headers) {
   return list;
 }
 
+// The connections, TLS sessions and name lookups of every transfer in the
+// process, kept between batches: a save that follows another (auto mode
+// converting each save of a file) asks on the connection the last one
+// left open, with no new TCP and TLS handshake. libcurl checks that a kept
+// connection is alive and was made with the same TLS settings before it
+// reuses one, and drops one idle for two minutes. Never freed: transfers
+// may run until the process ends.
+class SharedConnections {
+ public:
+  static CURLSH* handle() {
+    static SharedConnections* const shared = new SharedConnections;
+    return shared->share_;
+  }
+
+ private:
+  SharedConnections() {
+    const CurlLibrary& curl_api = CurlLibrary::get();
+    share_ = curl_api.share_init();
+    if (share_ == nullptr) return;  // each batch keeps its own connections
+    curl_api.share_setopt(share_, CURLSHOPT_LOCKFUNC, &SharedConnections::lock);
+    curl_api.share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &SharedConnections::unlock);
+    curl_api.share_setopt(share_, CURLSHOPT_USERDATA, this);
+    for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_SSL_SESSION, CURL_LOCK_DATA_DNS})
+      curl_api.share_setopt(share_, CURLSHOPT_SHARE, data);
+  }
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<SharedConnections*>(self)->mutexes_[data % kKinds].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<SharedConnections*>(self)->mutexes_[data % kKinds].unlock();
+  }
+
+  static constexpr int kKinds = CURL_LOCK_DATA_LAST;
+  CURLSH* share_ = nullptr;
+  std::mutex mutexes_[kKinds];
+};
+
 // Every option of one GET, on a handle that is new or was reset.
 void configure(CURL* curl, const std::string& url, curl_slist* headers, Transfer& transfer, const HttpsOptions& options,
                std::chrono::milliseconds time_limit) {
@@ -128,6 +166,7 @@ void configure(CURL* curl, const std::string& url, curl_slist* headers, Transfer
   curl_api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_api.easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_api.easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.error);
+  if (CURLSH* shared = SharedConnections::handle()) curl_api.easy_setopt(curl, CURLOPT_SHARE, shared);
 }
 
 // The response of an ended transfer, or its failure as HttpError.
@@ -292,6 +331,11 @@ HttpsBatch::Id HttpsBatch::start(const std::string& url, const std::vector<HttpH
 bool HttpsBatch::ended(Id id) const {
   const auto found = impl_->transfers.find(id);
   return found == impl_->transfers.end() || found->second->done;
+}
+
+void HttpsBatch::step() {
+  if (impl_->clock.options.stop.stop_requested()) throw HttpError("aborted: the window is closing");
+  impl_->run_once();
 }
 
 void HttpsBatch::run() {

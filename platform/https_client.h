@@ -1,5 +1,7 @@
 // HTTPS GET over libcurl: TLS verified, the system's proxy settings
-// honoured, one connection kept alive across the GETs of a session.
+// honoured, connections kept alive across the GETs of a session and, for
+// the next sessions, for the whole process (while the peer keeps them open
+// and for two idle minutes at most).
 //
 // Verification uses the system's trusted certificates, or the CA bundle
 // named by the environment variable CURL_CA_BUNDLE. A dead, silent or
@@ -96,6 +98,9 @@ class HttpsBatch {
   // network until one does, or a second at most. Throws HttpError when
   // stopped.
   void run();
+  // Moves every GET in flight on as far as it goes without waiting, for a
+  // caller with other work meanwhile. Throws HttpError when stopped.
+  void step();
   // Runs every GET in flight until GET `id` has ended, and returns its
   // response whatever its status. Throws HttpError when there is none, as
   // HttpsSession::get does. Each GET is taken once.

@@ -42,6 +42,10 @@ std::optional<std::string> read_file_bytes_up_to(const fs::path& path, std::size
   return read_up_to(RegularFile(path), path, limit);
 }
 
+std::optional<std::string> read_own_file_up_to(const fs::path& path, std::size_t limit) {
+  return read_up_to(RegularFile(path, LinkRule::refuse), path, limit);
+}
+
 std::string read_file_bytes(const fs::path& path) { return *read_file_bytes_up_to(path, kNoLimit); }
 
 std::string read_work_file(const fs::path& path) { return *read_up_to(RegularFile(path, LinkRule::refuse), path, kNoLimit); }

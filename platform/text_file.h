@@ -36,6 +36,10 @@ std::string read_file_bytes(const std::filesystem::path& path);
 // in case it grows). Throws as read_file_bytes.
 std::optional<std::string> read_file_bytes_up_to(const std::filesystem::path& path, std::size_t limit);
 
+// read_file_bytes_up_to for a path that must itself be a regular file: a
+// link in its place is never followed (FileError).
+std::optional<std::string> read_own_file_up_to(const std::filesystem::path& path, std::size_t limit);
+
 // The program's own working files (replace.txt and the like beside the
 // program): read only when the path itself is a regular file. A link in its
 // place is never followed and a FIFO or device never opened in a way that
@@ -53,6 +57,12 @@ std::optional<std::string> read_utf8_text(const std::filesystem::path& path);
 std::string normalize_line_breaks(std::string_view text);
 
 void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// As write_file_atomic, but the data is not flushed to disk before the
+// rename: after a crash the file may be empty or torn. Only for files that
+// check themselves and cost nothing to lose (the speech part cache's
+// entries), where a flush would be most of the write's time.
+void write_file_replacing(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes `text` ("\n" line breaks) as UTF-8 without a byte-order mark, each
 // "\n" written as the platform's line ending.

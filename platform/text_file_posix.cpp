@@ -54,8 +54,8 @@ class TempFile {
     }
   }
 
-  void commit(const fs::path& target) {
-    if (::fsync(fd_) != 0) fail("cannot flush", target, errno);
+  void commit(const fs::path& target, bool flush = true) {
+    if (flush && ::fsync(fd_) != 0) fail("cannot flush", target, errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail("cannot close", target, errno);
@@ -75,6 +75,12 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
   TempFile temp(path);
   temp.write_all(bytes, path);
   temp.commit(path);
+}
+
+void write_file_replacing(const fs::path& path, std::string_view bytes) {
+  TempFile temp(path);
+  temp.write_all(bytes, path);
+  temp.commit(path, false);
 }
 
 bool create_file_if_absent(const fs::path& path) {

@@ -58,13 +58,13 @@ class TempFile {
     }
   }
 
-  void commit(const fs::path& target) {
-    if (!FlushFileBuffers(file_.get())) fail("cannot flush", target);
+  void commit(const fs::path& target, bool flush = true) {
+    if (flush && !FlushFileBuffers(file_.get())) fail("cannot flush", target);
     if (!file_.close()) fail("cannot close", target);
     // WRITE_THROUGH: the rename is on disk before this returns, like the
     // data before it.
-    if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      fail("cannot replace", target);
+    const DWORD through = flush ? MOVEFILE_WRITE_THROUGH : 0;
+    if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | through)) fail("cannot replace", target);
     committed_ = true;
   }
 
@@ -80,6 +80,12 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
   TempFile temp(path);
   temp.write_all(bytes, path);
   temp.commit(path);
+}
+
+void write_file_replacing(const fs::path& path, std::string_view bytes) {
+  TempFile temp(path);
+  temp.write_all(bytes, path);
+  temp.commit(path, false);
 }
 
 bool create_file_if_absent(const fs::path& path) {

@@ -11,3 +11,4 @@ done
 "$(dirname "$0")/../bench/job_vs_kakasi.py" "$BUILD"
 "$(dirname "$0")/../bench/window_startup.sh" "$BUILD"
 "$(dirname "$0")/../bench/window_stall.sh" "$BUILD"
+"$(dirname "$0")/../bench/edit_save_listen.sh" "$BUILD"

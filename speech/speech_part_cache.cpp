@@ -113,34 +113,43 @@ bool SpeechPartCache::enabled() {
   return setting == nullptr || std::string_view(setting) != "off";
 }
 
-fs::path SpeechPartCache::entry_path(const std::string& key) const {
-  return dir_ / (hex(fnv1a(key)) + hex(fnv1a(key, 0x84222325cbf29ce4ULL)) + std::string(kSuffix));
+std::string SpeechPartCache::entry_name(const std::string& key) {
+  return hex(fnv1a(key)) + hex(fnv1a(key, 0x84222325cbf29ce4ULL)) + std::string(kSuffix);
+}
+
+fs::path SpeechPartCache::entry_path(const std::string& key) const { return dir_ / entry_name(key); }
+
+std::unordered_set<std::string> SpeechPartCache::entry_names() const {
+  std::unordered_set<std::string> names;
+  if (!own_directory(dir_)) return names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // The entry's type comes with the listing: no look at each file.
+    std::error_code type_ec;
+    if (entry_shaped(name) && it->symlink_status(type_ec).type() == fs::file_type::regular) names.insert(std::move(name));
+  }
+  return names;
 }
 
 std::size_t SpeechPartCache::max_entry_bytes(const std::string& key) const {
   return kMagic.size() + 2 * 21 + key.size() + 17 + max_body_;
 }
 
-bool SpeechPartCache::holds(const std::string& key) const {
-  std::error_code ec;
-  return own_directory(dir_) && fs::symlink_status(entry_path(key), ec).type() == fs::file_type::regular;
-}
-
 std::optional<std::string> SpeechPartCache::find(const std::string& key) const {
   if (!own_directory(dir_)) return std::nullopt;
   const fs::path path = entry_path(key);
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
   std::optional<std::string> body;
-  if (status.type() == fs::file_type::regular) {
-    try {
-      // Larger than any answer stored: not an entry, and never read whole.
-      if (const auto bytes = read_file_bytes_up_to(path, max_entry_bytes(key))) body = parse_entry(*bytes, key);
-      if (body && body->size() > max_body_) body.reset();
-    } catch (const FileError&) {
-      return std::nullopt;  // gone meanwhile, or cannot be read
-    }
+  try {
+    // Larger than any answer stored: not an entry, and never read whole.
+    if (const auto bytes = read_own_file_up_to(path, max_entry_bytes(key))) body = parse_entry(*bytes, key);
+    if (body && body->size() > max_body_) body.reset();
+  } catch (const FileError&) {
+    // Only what is there and is no regular file of its own goes below: a
+    // missing entry, or one that cannot be read, is simply a miss.
+    const fs::file_type type = fs::symlink_status(path, ec).type();
+    if (ec || type == fs::file_type::not_found || type == fs::file_type::regular) return std::nullopt;
   }
   if (!body) {
     // Damaged, another key's, too large, or not a file at all (a link goes
@@ -158,7 +167,9 @@ void SpeechPartCache::store(const std::string& key, std::string_view body) const
     std::error_code ec;
     fs::create_directories(dir_, ec);
     if (!own_directory(dir_)) return;
-    write_file_atomic(entry_path(key), entry_bytes(key, body));
+    // Not flushed: a torn entry fails its checksum and is fetched again,
+    // and a flush would cost more than the part's whole lookup.
+    write_file_replacing(entry_path(key), entry_bytes(key, body));
   } catch (const std::exception&) {
     // A full disk or a read-only directory: the part is simply not cached.
   }

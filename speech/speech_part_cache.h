@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace tavelio {
 
@@ -37,9 +38,13 @@ class SpeechPartCache {
                            std::size_t max_body_bytes = kDefaultMaxBodyBytes)
       : dir_(std::move(dir)), cap_(cap_bytes), max_body_(max_body_bytes) {}
 
-  // Whether an entry for `key` is there, without reading it (find() may
-  // still miss, for a damaged one).
-  bool holds(const std::string& key) const;
+  // The names of the entries there now (regular files of an entry's name,
+  // from one listing of the directory; none when the directory is not the
+  // cache's own). A caller about to look up many keys asks once and tests
+  // each key's entry_name() against it, in place of one look per key.
+  std::unordered_set<std::string> entry_names() const;
+  // The file name of `key`'s entry.
+  static std::string entry_name(const std::string& key);
   // The bytes stored for `key`, or nothing.
   std::optional<std::string> find(const std::string& key) const;
   // Stores `body` for `key`, replacing an earlier entry; a body larger than

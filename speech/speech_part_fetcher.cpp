@@ -24,6 +24,7 @@ SpeechPartFetcher::SpeechPartFetcher(SpeechFetchOptions options, std::string ser
   // The stage's time starts now at the latest, and a split of a long text
   // before this already counted.
   if (!options_.deadline) options_.deadline = std::chrono::steady_clock::now() + HttpsOptions{}.session_limit;
+  if (options_.cache) cached_ = options_.cache->entry_names();
 }
 
 SpeechPartFetcher::~SpeechPartFetcher() {
@@ -31,7 +32,7 @@ SpeechPartFetcher::~SpeechPartFetcher() {
     batch_.reset();  // whatever is still in flight ends here, unread
     if (options_.progress != nullptr) options_.progress->end();
     // Once per save rather than per part: trimming lists the directory.
-    if (stored_ && options_.cache) options_.cache->trim();
+    if (stored_ && options_.cache && options_.trim_after_save) options_.cache->trim();
   } catch (...) {
     // Out of memory while listing: the cap waits for the next save.
   }
@@ -60,15 +61,17 @@ std::size_t SpeechPartFetcher::running() const {
 }
 
 // Keeps `parallel` requests running: the next parts that the cache lacks,
-// in order, as far as a few rounds ahead of part `turn` (answers that ended
-// wait for their turn in memory, so that far and no further). A request
-// that ends frees its place at once, also while the engine writes. Cached
-// parts on the way are only looked at here, and read at their turn.
-void SpeechPartFetcher::fill(std::size_t turn) {
-  const std::size_t reach = turn + 1 + 4 * options_.parallel;
-  while (planned_ < requests_.size() && planned_ < reach && (!batch_ || running() < options_.parallel)) {
+// in order, however far ahead of the part being written (one changed
+// sentence late in a long text is asked for while the cached parts before
+// it are written), with at most a few rounds of answers held (answers that
+// ended wait for their turn in memory). A request that ends frees its
+// place at once, also while the engine writes. Cached parts on the way are
+// only looked up in the listing here, and read at their turn.
+void SpeechPartFetcher::fill() {
+  const std::size_t held = 4 * options_.parallel;
+  while (planned_ < requests_.size() && in_flight_.size() < held && (!batch_ || running() < options_.parallel)) {
     const std::size_t index = planned_++;
-    if (options_.cache && options_.cache->holds(key(index))) continue;
+    if (cached_.contains(SpeechPartCache::entry_name(key(index)))) continue;
     start(index);
   }
 }
@@ -84,7 +87,9 @@ const quorvane::Answer& SpeechPartFetcher::next() {
         answer_.response = {200, "OK", std::move(*body)};
         answer_.replayed = true;
         if (planned_ == index) ++planned_;
-        if (batch_) fill(index);
+        fill();
+        // Requests further on go ahead while cached parts are written.
+        if (batch_ && !in_flight_.empty()) batch_->step();
         return answer_;
       }
     }
@@ -92,11 +97,11 @@ const quorvane::Answer& SpeechPartFetcher::next() {
     if (planned_ == index) ++planned_;
     start(index);
   }
-  fill(index);
+  fill();
   const auto found = in_flight_.find(index);
   while (!batch().ended(found->second)) {
     batch().run();
-    fill(index);  // places freed by later parts go to parts further on
+    fill();  // places freed by later parts go to parts further on
   }
   const HttpsBatch::Id id = found->second;
   in_flight_.erase(found);

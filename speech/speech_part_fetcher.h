@@ -23,6 +23,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/https_client.h"
@@ -46,6 +47,10 @@ struct SpeechFetchOptions {
   // The end of all the save's requests together; unset, five minutes from
   // the first. The speech stage sets it from its own start.
   std::optional<std::chrono::steady_clock::time_point> deadline{};
+  // Whether a save that added to the cache trims it at its end; a caller
+  // with something more urgent to do first (starting the player) trims
+  // the cache itself afterwards.
+  bool trim_after_save = true;
 };
 
 class SpeechPartFetcher : public quorvane::AnswerSource {
@@ -56,7 +61,7 @@ class SpeechPartFetcher : public quorvane::AnswerSource {
   SpeechPartFetcher(const SpeechPartFetcher&) = delete;
   SpeechPartFetcher& operator=(const SpeechPartFetcher&) = delete;
   // Ends the requests still in flight, reports the end of the save, and
-  // trims the cache when this save added to it.
+  // trims the cache when this save added to it (unless told not to).
   ~SpeechPartFetcher() override;
 
   // The answer to the next part: from the cache (replayed, status 200 "OK")
@@ -71,7 +76,7 @@ class SpeechPartFetcher : public quorvane::AnswerSource {
   HttpsBatch& batch();
   void start(std::size_t index);
   std::size_t running() const;
-  void fill(std::size_t turn);
+  void fill();
 
   SpeechFetchOptions options_;
   std::string service_;
@@ -81,6 +86,7 @@ class SpeechPartFetcher : public quorvane::AnswerSource {
   std::map<std::size_t, HttpsBatch::Id> in_flight_;
   quorvane::Answer answer_;
   std::unique_ptr<HttpsBatch> batch_;
+  std::unordered_set<std::string> cached_;  // the cache's entries when the save began
   bool stored_ = false;
 };
 

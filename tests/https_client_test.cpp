@@ -76,5 +76,21 @@ TEST(HttpsLimitsTest, AStopRequestEndsAWaitingRequestAndRefusesLaterOnes) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// Auto mode converts each save of a file: the next save's requests go out on
+// the connection the last one left open, with no new handshake.
+TEST(HttpsConnectionsTest, LaterBatchesAndSessionsAskOnTheConnectionAnEarlierOneLeftOpen) {
+  test::TtsServer server;
+  server.apply_env();
+  for (const char* text : {"a", "b"}) {
+    HttpsBatch batch({}, 2);
+    EXPECT_EQ(batch.take(batch.start(url(server, text), {})).status, 200);
+  }
+  HttpsSession session;
+  EXPECT_EQ(session.get(url(server, "c"), {}).status, 200);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& r : requests) EXPECT_EQ(r.connection, 1) << r.text;
+}
+
 }  // namespace
 }  // namespace tavelio

@@ -11,6 +11,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -111,6 +112,40 @@ TEST_F(SpeechCacheTest, ATextSpokenTwiceIsFetchedOnceAndSoundsTheSame) {
   one_save.push_back("end");
   ASSERT_EQ(progress.heard.size(), 4 * one_save.size());
   EXPECT_EQ(std::vector<std::string>(progress.heard.end() - 21, progress.heard.end()), one_save);
+}
+
+// Told that part 2 is next: by then the request for the changed last part
+// must have reached the server, `seen` says whether it did.
+struct WaitsForTheRequest : SpeechProgress {
+  WaitsForTheRequest(const TtsServer& server, std::string text) : server(server), text(std::move(text)) {}
+  void part(std::size_t number, std::size_t) override {
+    if (number != 2) return;
+    seen = test::wait_until([&] {
+      for (const auto& r : server.requests())
+        if (r.text == text) return true;
+      return false;
+    }, std::chrono::seconds(20));
+  }
+  void end() override {}
+  const TtsServer& server;
+  const std::string text;
+  bool seen = false;
+};
+
+TEST_F(SpeechCacheTest, AChangedLastPartIsAskedForBeforeTheCachedPartsAreWritten) {
+  start();
+  const std::string before = text_of(20);
+  const std::string after = text_of(20, [](int i) { return i == 19 ? std::string("바뀐 문장입니다。") : sentence(i); });
+  for (const Engine& engine : kEngines) {
+    SCOPED_TRACE(engine.name);
+    save(engine, before, dir / "before.mp3");
+    WaitsForTheRequest waits(*server, "바뀐 문장입니다");
+    SpeechFetchOptions fetch = cached();
+    fetch.progress = &waits;
+    EXPECT_EQ(save(engine, after, dir / "after.mp3", std::move(fetch)), 1u);
+    EXPECT_TRUE(waits.seen);
+    fs::remove_all(dir / "cache");
+  }
 }
 
 TEST_F(SpeechCacheTest, OnlyTheChangedSentenceIsFetched) {
