@@ -79,9 +79,9 @@ void SoundPads::make() {
     pads_[i] = std::make_unique<pad_btn>(context_, ".pad" + std::to_string(kPads[i].number), kPads[i]);
 }
 
-void SoundPads::place() {
+void SoundPads::place(const WindowScale& scale) {
   for (std::size_t i = 0; i < kPads.size(); ++i)
-    context_.tk.call({"place", pads_[i]->path(), "-x", std::to_string(kPads[i].x), "-y", std::to_string(kPads[i].y)});
+    context_.tk.call({"place", pads_[i]->path(), "-x", scale.text(kPads[i].x), "-y", scale.text(kPads[i].y)});
 }
 
 }  // namespace tavelio

@@ -10,6 +10,7 @@
 
 #include "app/pad_table.h"
 #include "app/tk_interp.h"
+#include "app/window_scale.h"
 #include "convert/diagnostics.h"
 #include "convert/message_sink.h"
 #include "convert/work_files.h"
@@ -64,7 +65,7 @@ class SoundPads {
   // Makes pad1 to pad8 in order, after the window's other widgets, and
   // places them.
   void make();
-  void place();
+  void place(const WindowScale& scale);
 
   pad_btn& pad(int number) { return *pads_.at(static_cast<std::size_t>(number - 1)); }
 

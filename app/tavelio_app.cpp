@@ -8,6 +8,7 @@
 #include "app/version.h"
 #include "app/pad_table.h"
 #include "app/widget_names.h"
+#include "app/widget_table.h"
 #include "app/window_fonts.h"
 #include "convert/job_setup.h"
 #include "convert/messages.h"
@@ -66,11 +67,8 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
   make_canvas();
   if (!make_new_dir(files_.app_dir, "save")) err_.line("cannot make the save directory " + utf8_from_path(files_.save_dir()));
   make_message_pane();
-  make_check_boxes();
-  tk_->set_var(w::var, "0");
-  make_buttons();
+  make_widgets();
   place_widgets();
-  make_labels();
   tk_->call({w::box, "insert", "1.0", help_text()});
   shortcuts_->bind();
   out_.line("initial file: " + state_.iniFile.get());
@@ -102,11 +100,16 @@ void TavelioApp::register_commands() {
 }
 
 void TavelioApp::make_window() {
+  scale_ = WindowScale::for_dpi(screen_dpi(*tk_));
   // The fixed places of the widget table were measured with Tk's Windows
   // button padding (1 pixel); X11's default (3 mm) would make the buttons
   // overlap, so the Windows value applies everywhere.
-  tk_->call({"option", "add", "*Button.padX", "1"});
-  tk_->call({"option", "add", "*Button.padY", "1"});
+  tk_->call({"option", "add", "*Button.padX", scale_.text(1)});
+  tk_->call({"option", "add", "*Button.padY", scale_.text(1)});
+  // Focus rings (one pixel on a 96-dpi screen) grow with the rest.
+  if (scale_.factor() != 1.0)
+    for (const char* ringed : {"*Button", "*Radiobutton", "*Checkbutton", "*Entry", "*Text"})
+      tk_->call({"option", "add", std::string(ringed) + ".highlightThickness", scale_.text(1)});
   // An unfocused widget's focus ring takes the colour behind it, as on
   // Windows, instead of X11's light grey frame around every widget.
   tk_->call({"option", "add", "*highlightBackground", s(c::bg_root)});
@@ -114,101 +117,96 @@ void TavelioApp::make_window() {
     tk_->call({"option", "add", right_column, s(c::bg_btn)});
   for (const PadRow& pad : kPads)
     tk_->call({"option", "add", "*pad" + std::to_string(pad.number) + ".highlightBackground", s(c::bg_btn)});
-  use_layout_fonts(*tk_);
+  use_layout_fonts(*tk_, scale_);
   tk_->call({"wm", "title", w::root, s(version_num)});
-  tk_->call({"wm", "geometry", w::root, "600x500"});
+  tk_->call({"wm", "geometry", w::root, scale_.text(kWindowWidth) + "x" + scale_.text(kWindowHeight)});
   set_window_icon(*tk_, files_.icon());
   tk_->call({w::root, "configure", "-background", s(c::bg_root)});
 }
 
 void TavelioApp::make_canvas() {
-  tk_->call({"canvas", w::canvas, "-width", "200", "-height", "500", "-background", s(c::bg_btn), "-borderwidth", "0"});
-  const char* const rectangles[][4] = {{"15", "15", "185", "70"}, {"15", "85", "185", "175"}, {"15", "190", "185", "485"}};
-  for (const auto& r : rectangles)
-    tk_->call({w::canvas, "create", "rectangle", r[0], r[1], r[2], r[3], "-fill", s(c::bg_btn), "-outline", s(c::text_btn)});
-  tk_->call({"place", w::canvas, "-x", "400", "-y", "0"});
+  tk_->call({"canvas", w::canvas, "-width", scale_.text(kCanvasWidth), "-height", scale_.text(kWindowHeight),
+             "-background", s(c::bg_btn), "-borderwidth", "0"});
+  for (const Rectangle& r : kGroupFrames)
+    tk_->call({w::canvas, "create", "rectangle", scale_.text(r.x1), scale_.text(r.y1), scale_.text(r.x2), scale_.text(r.y2),
+               "-fill", s(c::bg_btn), "-outline", s(c::text_btn), "-width", scale_.text(1)});
+  tk_->call({"place", w::canvas, "-x", scale_.text(kCanvasX), "-y", "0"});
 }
 
 void TavelioApp::make_message_pane() {
   tk_->call({"frame", w::frame, "-background", s(c::bg_root)});
-  tk_->call({"place", w::frame, "-x", "5", "-y", "70", "-width", "395", "-height", "500"});
-  // The scrolled text area: the text and its scroll bar share 395 × 425.
+  // Its edges scaled, not its size, so that it ends where the canvas starts.
+  tk_->call({"place", w::frame, "-x", scale_.text(kPaneX), "-y", scale_.text(kPaneY), "-width",
+             std::to_string(scale_.px(kPaneX + kPaneWidth) - scale_.px(kPaneX)), "-height", scale_.text(kPaneHeight)});
+  // The scrolled text area: the text and its scroll bar share the pane's
+  // width and the text's height.
   tk_->call({"text", w::box, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0",
              "-yscrollcommand", std::string(w::box_scrollbar) + " set"});
   tk_->call({"scrollbar", w::box_scrollbar, "-orient", "vertical", "-command", std::string(w::box) + " yview"});
+  tk_->call({w::box_scrollbar, "configure", "-width", scale_.text(std::stoi(tk_->call({w::box_scrollbar, "cget", "-width"})))});
   const int bar = std::stoi(tk_->call({"winfo", "reqwidth", w::box_scrollbar}));
-  tk_->call({"place", w::box, "-x", "0", "-y", "0", "-width", std::to_string(395 - bar), "-height", "425"});
-  tk_->call({"place", w::box_scrollbar, "-x", std::to_string(395 - bar), "-y", "0", "-width", std::to_string(bar), "-height", "425"});
-  tk_->call({"entry", w::box_s, "-width", "27", "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0"});
-  tk_->call({"place", w::box_s, "-x", "155", "-y", "12"});
+  const int width = scale_.px(kPaneX + kPaneWidth) - scale_.px(kPaneX), height = scale_.px(kPaneTextHeight);
+  tk_->call({"place", w::box, "-x", "0", "-y", "0", "-width", std::to_string(width - bar), "-height", std::to_string(height)});
+  tk_->call({"place", w::box_scrollbar, "-x", std::to_string(width - bar), "-y", "0", "-width", std::to_string(bar),
+             "-height", std::to_string(height)});
 }
 
-void TavelioApp::make_check_boxes() {
+// One widget of the table, with the colours of its kind.
+void TavelioApp::make_widget(const WidgetRow& row) {
+  std::vector<std::string> words;
+  const auto add = [&](std::initializer_list<std::string> more) { words.insert(words.end(), more); };
+  const auto sized = [&] {
+    if (row.width > 0) add({"-width", std::to_string(row.width)});
+    if (row.height > 0) add({"-height", std::to_string(row.height)});
+  };
+  const auto selectable = [&] {
+    add({"-activebackground", s(c::bg_btn), "-activeforeground", s(c::text_btn), "-selectcolor", s(c::bg_box)});
+    tk_->set_var(row.variable, "0");
+  };
+  switch (row.kind) {
+    case WidgetKind::placed_only:
+      return;
+    case WidgetKind::button:
+      add({"button", row.path, "-text", row.text, "-command", row.command, "-background", s(c::bg_btn), "-foreground",
+           s(c::text_btn), "-borderwidth", "0"});
+      sized();
+      break;
+    case WidgetKind::radiobutton:
+      add({"radiobutton", row.path, "-text", row.text, "-variable", row.variable, "-value", row.value, "-command",
+           row.command, "-background", s(c::bg_btn), "-foreground", s(c::text_btn), "-borderwidth", "0"});
+      selectable();
+      break;
+    case WidgetKind::checkbutton:
+      add({"checkbutton", row.path, "-text", row.text, "-variable", row.variable, "-command", row.command, "-state",
+           "active", "-background", s(c::bg_btn), "-foreground", s(c::text_btn)});
+      selectable();
+      break;
+    case WidgetKind::label:
+      add({"label", row.path, "-text", row.text, "-background", s(c::bg_btn), "-foreground", s(c::text_btn)});
+      break;
+    case WidgetKind::entry:
+      add({"entry", row.path, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0"});
+      sized();
+      break;
+  }
+  tk_->call(words);
+}
+
+void TavelioApp::make_widgets() {
   check_box1_ = std::make_unique<check_dog>(
       *tk_, state_, out_, err_,
       dog::Calls{[this](const std::string& path) { notice(path_from_utf8(path)); }, [this] { return look_again(); },
                  [this] { watch_lost(); }});
-  struct Box {
-    const char* path;
-    const char* text;
-    const char* variable;
-    const char* command;
-    const char* state;
-  } const boxes[] = {
-      {w::check_box2, "差分のみ変換", w::check_diff_value, "swich_diff", "active"},
-      {w::check_box3, "常に前面に表示", w::always_top_value, "swich_top", "active"},
-  };
-  for (const Box& b : boxes) {
-    tk_->set_var(b.variable, "0");
-    tk_->call({"checkbutton", b.path, "-text", b.text, "-variable", b.variable, "-command", b.command, "-state", b.state,
-               "-background", s(c::bg_btn), "-activebackground", s(c::bg_btn), "-foreground", s(c::text_btn),
-               "-activeforeground", s(c::text_btn), "-selectcolor", s(c::bg_box)});
-  }
-}
-
-void TavelioApp::make_buttons() {
-  const auto button = [this](const char* path, const char* text, const char* command, std::vector<std::string> size) {
-    std::vector<std::string> words = {"button", path, "-text", text, "-command", command, "-background", s(c::bg_btn),
-                                      "-foreground", s(c::text_btn), "-borderwidth", "0"};
-    words.insert(words.end(), size.begin(), size.end());
-    tk_->call(words);
-  };
-  const auto radio = [this](const char* path, const char* text, const char* value) {
-    tk_->call({"radiobutton", path, "-text", text, "-variable", w::var, "-value", value, "-command", "set_radio_btn",
-               "-background", s(c::bg_btn), "-activebackground", s(c::bg_btn), "-foreground", s(c::text_btn),
-               "-activeforeground", s(c::text_btn), "-selectcolor", s(c::bg_box), "-borderwidth", "0"});
-  };
-  button(w::button1, "変換 (c)", "check_btn1; replace2hangul", {"-width", "8", "-height", "3"});
-  button(w::button2, "再生 (v)", "play_sound", {"-width", "8", "-height", "3"});
-  button(w::button3, "ファイル\n選択", "choose_File", {"-width", "8", "-height", "3"});
-  radio(w::r_button4, "男", "0");
-  radio(w::r_button5, "女", "1");
-  button(w::button6, "保存先を開く", "open_folder", {"-width", "22"});
+  for (const WidgetRow& row : kWidgetTable) make_widget(row);
+  // The voice buttons start at the first voice, whatever set them above.
+  tk_->set_var(w::var, "0");
   pads_->make();
 }
 
 void TavelioApp::place_widgets() {
-  const auto place = [this](const std::string& path, int x, int y) {
-    tk_->call({"place", path, "-x", std::to_string(x), "-y", std::to_string(y)});
-  };
-  place(w::button1, 10, 10);
-  place(w::button2, 83, 10);
-  place(w::button3, 325, 10);
-  place(w::r_button4, 441, 32);
-  place(w::r_button5, 520, 32);
-  place(w::button6, 155, 40);
-  place(w::check_box1, 421, 95);
-  place(w::check_box2, 421, 120);
-  place(w::check_box3, 421, 145);
-  pads_->place();
-}
-
-void TavelioApp::make_labels() {
-  const char* const labels[][4] = {{w::label1, "音声選択", "425", "5"}, {w::label2, "モード切替", "425", "75"}, {w::label3, "パッド", "425", "180"}};
-  for (const auto& l : labels) {
-    tk_->call({"label", l[0], "-text", l[1], "-background", s(c::bg_btn), "-foreground", s(c::text_btn)});
-    tk_->call({"place", l[0], "-x", l[2], "-y", l[3]});
-  }
+  for (const WidgetRow& row : kWidgetTable)
+    tk_->call({"place", row.path, "-x", scale_.text(row.x), "-y", scale_.text(row.y)});
+  pads_->place(scale_);
 }
 
 bool TavelioApp::run(std::chrono::milliseconds grace) {

@@ -20,6 +20,8 @@
 #include "app/shortcuts.h"
 #include "app/sound_pads.h"
 #include "app/tk_interp.h"
+#include "app/widget_table.h"
+#include "app/window_scale.h"
 #include "convert/diagnostics.h"
 #include "convert/shared_state.h"
 #include "convert/work_files.h"
@@ -71,10 +73,9 @@ class TavelioApp {
   void make_window();
   void make_canvas();
   void make_message_pane();
-  void make_check_boxes();
-  void make_buttons();
+  void make_widget(const WidgetRow& row);
+  void make_widgets();
   void place_widgets();
-  void make_labels();
   void register_commands();
   // False once the main window has been destroyed (a close during the file
   // dialog's own event loop).
@@ -109,6 +110,7 @@ class TavelioApp {
                   [this] { return wanted_play(); }, &GuiThread::release_thread_data};
   // Last, so that its watcher stops before what it calls into goes.
   std::unique_ptr<check_dog> check_box1_;
+  WindowScale scale_;  // from the screen, when the window is made
 };
 
 // Sets the window icon from the .ico file; false (and a diagnostic on

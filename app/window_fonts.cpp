@@ -6,7 +6,7 @@ namespace {
 struct NamedFont {
   const char* name;
   const char* family;
-  const char* size;  // negative: pixels
+  int pixels;  // at 96 dpi
 };
 
 // TkDefaultFont: buttons, labels, check boxes ("0" is 7 pixels at 12).
@@ -15,19 +15,44 @@ struct NamedFont {
 // overlap by 19 pixels at 7.
 // TkFixedFont: the message pane, whose size is in pixels anyway.
 constexpr NamedFont kFonts[] = {
-    {"TkDefaultFont", "Noto Sans CJK JP", "-12"},
-    {"TkTextFont", "Noto Sans CJK JP", "-11"},
-    {"TkFixedFont", "Noto Sans Mono CJK JP", "-13"},
-    {"TkMenuFont", "Noto Sans CJK JP", "-12"},
-    {"TkHeadingFont", "Noto Sans CJK JP", "-12"},
-    {"TkCaptionFont", "Noto Sans CJK JP", "-12"},
+    {"TkDefaultFont", "Noto Sans CJK JP", 12},
+    {"TkTextFont", "Noto Sans CJK JP", 11},
+    {"TkFixedFont", "Noto Sans Mono CJK JP", 13},
+    {"TkMenuFont", "Noto Sans CJK JP", 12},
+    {"TkHeadingFont", "Noto Sans CJK JP", 12},
+    {"TkCaptionFont", "Noto Sans CJK JP", 12},
 };
+
+// The width of "0" (Tk's text unit) and the line height of a font.
+struct Metrics {
+  int unit, line;
+};
+
+Metrics metrics_at(TkInterp& tk, const NamedFont& f, int pixels) {
+  tk.call({"font", "configure", f.name, "-family", f.family, "-size", std::to_string(-pixels)});
+  return {std::stoi(tk.call({"font", "measure", f.name, "0"})), std::stoi(tk.call({"font", "metrics", f.name, "-linespace"}))};
+}
+
+// A font's glyphs round to whole pixels differently at each size: 1.5 times
+// the size can make "0" or a line more than 1.5 times as large, and a
+// button sized in characters and lines would then cover its neighbour. So
+// the scaled size is the largest whose text unit and line height grow by
+// the scale at most.
+void scale_font(TkInterp& tk, const NamedFont& f, const WindowScale& scale) {
+  const Metrics at_96_dpi = metrics_at(tk, f, f.pixels);
+  if (scale.factor() == 1.0) return;
+  for (int pixels = scale.px(f.pixels); pixels > f.pixels; --pixels) {
+    const Metrics scaled = metrics_at(tk, f, pixels);
+    if (scaled.unit <= scale.px(at_96_dpi.unit) && scaled.line <= scale.px(at_96_dpi.line)) return;
+  }
+  metrics_at(tk, f, f.pixels);
+}
 
 }  // namespace
 
-void use_layout_fonts(TkInterp& tk) {
+void use_layout_fonts(TkInterp& tk, const WindowScale& scale) {
   if (tk.call({"tk", "windowingsystem"}) != "x11") return;
-  for (const NamedFont& f : kFonts) tk.call({"font", "configure", f.name, "-family", f.family, "-size", f.size});
+  for (const NamedFont& f : kFonts) scale_font(tk, f, scale);
 }
 
 }  // namespace tavelio

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/tk_interp.h"
+#include "app/window_scale.h"
 
 namespace tavelio {
 
@@ -10,8 +11,10 @@ namespace tavelio {
 // back to DejaVu Sans 10, whose "0" is 9 pixels, and every size given in
 // characters grows past its neighbours. This gives Tk's named fonts Japanese
 // faces (Noto Sans CJK JP, so kanji take their Japanese forms) at pixel
-// sizes with the Windows text unit. Does nothing on other window systems.
+// sizes with the Windows text unit, times the window's scale. Does nothing
+// on other window systems, whose fonts are in points and grow with the
+// screen's resolution by themselves.
 // GUI thread; call it before any widget is made.
-void use_layout_fonts(TkInterp& tk);
+void use_layout_fonts(TkInterp& tk, const WindowScale& scale);
 
 }  // namespace tavelio

@@ -1,12 +1,18 @@
 // The window as drawn: with the fonts it is laid out with, no widget covers
-// another and every text fits its widget.
+// another and every text fits its widget, on screens of 96, 120, 144 and 192
+// dots per inch (each an X server of the test's own), where the window is the
+// same, larger.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "app/tavelio_app.h"
 #include "app/widget_names.h"
+#include "app/window_scale.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xvfb_server.h"
 
 namespace tavelio {
 namespace {
@@ -29,12 +35,17 @@ std::ostream& operator<<(std::ostream& os, const Box& b) {
   return os << b.path << " (" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << ")";
 }
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public ::testing::TestWithParam<int> {
  protected:
   LayoutTest() {
     fs::copy_file(fs::path(TAVELIO_SOURCE_DIR) / "icon.ico", dir / "icon.ico");
     app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
     tcl("update");
+  }
+  // A length of the 96-dpi layout on this screen.
+  int scaled(int pixels) const { return WindowScale::for_dpi(GetParam()).px(pixels); }
+  Box scaled(const char* name, int x1, int y1, int x2, int y2) const {
+    return {name, scaled(x1), scaled(y1), scaled(x2), scaled(y2)};
   }
   std::string tcl(const std::string& script) { return app->tk().eval(script); }
   int number(const std::string& script) { return std::stoi(tcl(script)); }
@@ -43,20 +54,39 @@ class LayoutTest : public ::testing::Test {
     return {path, x, y, x + number("winfo width " + path), y + number("winfo height " + path)};
   }
 
+  test::ScopedEnv display{"DISPLAY", test::xvfb_display(GetParam())};
   test::TempDir dir;
   std::unique_ptr<TavelioApp> app;
 };
 
-TEST_F(LayoutTest, NoWidgetCoversAnotherAndTheGroupsHoldTheirWidgets) {
+INSTANTIATE_TEST_SUITE_P(Dpi, LayoutTest, ::testing::Values(96, 120, 144, 192));
+
+TEST_P(LayoutTest, TheWindowIsTheSameLarger) {
+  EXPECT_EQ(tcl("winfo width ."), std::to_string(scaled(600)));
+  EXPECT_EQ(tcl("winfo height ."), std::to_string(scaled(500)));
+  // Text grows with the window, by the scale at most.
+  const int font = -std::stoi(tcl("font configure TkDefaultFont -size"));
+  EXPECT_LE(font, scaled(12));
+  if (GetParam() == 96) {
+    EXPECT_EQ(font, 12);
+  } else {
+    EXPECT_GT(font, 12);
+  }
+  EXPECT_EQ(box(w::button1).x1, scaled(10));
+  EXPECT_EQ(box(".pad8").y1, scaled(420));
+}
+
+TEST_P(LayoutTest, NoWidgetCoversAnotherAndTheGroupsHoldTheirWidgets) {
   const std::vector<Box> left = {box(w::button1), box(w::button2), box(w::button3), box(w::box_s), box(w::button6),
                                  box(w::frame)};
   for (std::size_t i = 0; i < left.size(); ++i) {
-    EXPECT_LE(left[i].x2, 400) << left[i];
+    EXPECT_LE(left[i].x2, scaled(400)) << left[i];
     for (std::size_t j = i + 1; j < left.size(); ++j) EXPECT_FALSE(overlap(left[i], left[j])) << left[i] << " and " << left[j];
   }
 
   // The canvas's rectangles, in window coordinates.
-  const Box voices{"voices", 415, 15, 586, 71}, modes{"modes", 415, 85, 586, 176}, pads{"pads", 415, 190, 586, 486};
+  const Box voices = scaled("voices", 415, 15, 586, 71), modes = scaled("modes", 415, 85, 586, 176),
+            pads = scaled("pads", 415, 190, 586, 486);
   for (const char* path : {w::r_button4, w::r_button5}) EXPECT_TRUE(inside(box(path), voices)) << box(path);
   for (const char* path : {w::check_box1, w::check_box2, w::check_box3}) EXPECT_TRUE(inside(box(path), modes)) << box(path);
   std::vector<Box> pad_boxes;
@@ -72,7 +102,7 @@ TEST_F(LayoutTest, NoWidgetCoversAnotherAndTheGroupsHoldTheirWidgets) {
     for (std::size_t j = i + 1; j < right.size(); ++j) EXPECT_FALSE(overlap(right[i], right[j])) << right[i] << " and " << right[j];
 }
 
-TEST_F(LayoutTest, EveryTextFitsItsWidget) {
+TEST_P(LayoutTest, EveryTextFitsItsWidget) {
   std::vector<std::string> paths = {w::button1, w::button2, w::button3, w::button6, w::r_button4, w::r_button5,
                                     w::check_box1, w::check_box2, w::check_box3, w::label1, w::label2, w::label3};
   for (int n = 1; n <= 8; ++n) paths.push_back(".pad" + std::to_string(n));
@@ -98,7 +128,7 @@ TEST_F(LayoutTest, EveryTextFitsItsWidget) {
   }
 }
 
-TEST_F(LayoutTest, JapaneseTextUsesAJapaneseFace) {
+TEST_P(LayoutTest, JapaneseTextUsesAJapaneseFace) {
   for (const char* font : {"TkDefaultFont", "TkTextFont", "TkFixedFont"})
     EXPECT_NE(tcl(std::string("font actual ") + font + " -family").find("CJK JP"), std::string::npos) << font;
 }

@@ -1,0 +1,17 @@
+// An X server of the test's own (Xvfb) at a chosen resolution, for the
+// window as a screen of that many dots per inch shows it.
+#pragma once
+
+#include <string>
+
+namespace tavelio::test {
+
+// The display name (":N", for $DISPLAY) of an Xvfb with a 1600 × 1200 screen
+// of `dpi` dots per inch, started on a free display at the first call for
+// that resolution. It runs until the test program ends: Tk keeps its
+// connection to a display after the interpreter is gone, and a server that
+// went away before would end the program. Throws std::runtime_error when
+// it does not start within 20 s.
+const std::string& xvfb_display(int dpi);
+
+}  // namespace tavelio::test
