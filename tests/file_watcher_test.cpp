@@ -1,7 +1,7 @@
 // The file watcher's contract (platform/file_watcher.h), the same on every
 // system: each change is made the way the system's own programs make it
-// (tests/support/native_files.h). What only one system shows is tested in
-// file_watcher_linux_test.cpp and windows/file_watcher_windows_test.cpp.
+// (tests/support/native_files.h). What only Linux shows is tested in
+// file_watcher_linux_test.cpp.
 #include "platform/file_watcher.h"
 
 #include <gtest/gtest.h>
