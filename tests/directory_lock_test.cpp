@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -11,8 +10,6 @@
 
 namespace tavelio {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(DirectoryLock, ASecondHolderWaitsUntilTheFirstReleases) {
   test::TempDir dir;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/regular_file.h"
-
 #include "tests/support/temp_dir.h"
 
 namespace tavelio {
