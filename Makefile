@@ -3,8 +3,9 @@
 #   make test  set up, build and run every test, the Windows build's too
 # and, for Windows alone:
 #   make windows       cross-build tavelio.exe with MinGW-w64 into build/windows
-#   make test-windows  that build's command line, window and Windows-only
-#                      sources under Wine, against the Linux build
+#   make test-windows  that build's command line, window, Windows-only
+#                      sources and portable platform tests under Wine,
+#                      against the Linux build
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=

@@ -6,9 +6,9 @@
 #   dist/icon.ico, LICENSE
 #   dist/tcl86.dll, tk86.dll        Tcl and Tk (the rest is linked in)
 #   dist/lib/tcl8.6, lib/tk8.6      the script files of theirs the program
-#   dist/lib/tcl8                   uses (app/tk_library.cpp names the folders
-#                                   to Tcl), Tcl's encodings, and msgcat,
-#                                   which Tk loads
+#   dist/lib/tcl8                   uses (app/tk_library_windows.cpp names
+#                                   the folders to Tcl), Tcl's encodings, and
+#                                   msgcat, which Tk loads
 #   dist/kakasi/kanwadict, itaijidict   KAKASI's dictionaries
 #                                   (platform/kakasi_dictionaries.h)
 #   dist/licenses/                  every carried or linked library's licence

@@ -41,6 +41,11 @@ struct CurlLibrary {
   // The functions, with curl_global_init done; loaded once, thread-safe.
   // Throws HttpError when libcurl cannot be loaded.
   static const CurlLibrary& get();
+
+ private:
+  // The system's side (curl_library_posix.cpp, curl_library_windows.cpp):
+  // the functions as found, before curl_global_init. Throws HttpError.
+  static CurlLibrary load();
 };
 
 }  // namespace tavelio

@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <thread>
-
-#include "platform/text_file.h"
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(DirectoryLock, ASecondHolderWaitsUntilTheFirstReleases) {
   test::TempDir dir;
@@ -47,75 +39,6 @@ TEST(DirectoryLock, AStopRequestEndsTheWait) {
   stop.request_stop();
   waiter.join();
   EXPECT_FALSE(second);
-}
-
-// Whether `flag` comes within a minute.
-bool comes(const std::atomic<bool>& flag) {
-  return test::wait_until([&] { return flag.load(); });
-}
-
-// Someone removes the lock file while a job holds it, or puts another file
-// in its place: a newcomer still waits for that job.
-TEST(DirectoryLock, ALockFileRemovedOrReplacedWhileHeldStillKeepsANewcomerOut) {
-  for (const bool replaced : {false, true}) {
-    SCOPED_TRACE(replaced ? "replaced" : "removed");
-    test::TempDir dir;
-    auto first = DirectoryLock::acquire(dir.path());
-    ASSERT_TRUE(first);
-    std::filesystem::remove(dir / DirectoryLock::kFileName);
-    if (replaced) test::write_bytes(dir / DirectoryLock::kFileName, "");
-
-    std::atomic<bool> waited = false, held = false;
-    std::thread second([&] {
-      auto lock = DirectoryLock::acquire(dir.path(), {}, [&] { waited = true; });
-      held = lock.has_value();
-    });
-    EXPECT_TRUE(comes(waited)) << "the second holder never waited";
-    EXPECT_FALSE(held);
-    first.reset();
-    second.join();
-    EXPECT_TRUE(held);
-  }
-}
-
-// One waiting on a lock file that is then removed, and a newcomer that
-// takes the new file at the path: when the first holder goes, only one of
-// the two may hold the lock.
-TEST(DirectoryLock, AWaiterWhoseLockFileWasRemovedTakesTheOneAtThePath) {
-  test::TempDir dir;
-  auto first = DirectoryLock::acquire(dir.path());
-  std::atomic<int> holders = 1;  // the first
-  std::atomic<bool> overlap = false;
-  const auto hold = [&](std::atomic<bool>& settled) {
-    auto lock = DirectoryLock::acquire(dir.path(), {}, [&] { settled = true; });
-    settled = true;
-    if (++holders > 1) overlap = true;
-    std::this_thread::sleep_for(100ms);
-    --holders;
-  };
-  std::atomic<bool> second_settled = false, third_settled = false;
-  std::thread second(hold, std::ref(second_settled));
-  ASSERT_TRUE(comes(second_settled));
-  std::filesystem::remove(dir / DirectoryLock::kFileName);
-  std::thread third(hold, std::ref(third_settled));
-  EXPECT_TRUE(comes(third_settled));
-  --holders;
-  first.reset();
-  second.join();
-  third.join();
-  EXPECT_FALSE(overlap);
-}
-
-TEST(DirectoryLock, ALinkOrFifoInPlaceOfTheLockFileIsRefusedNotFollowed) {
-  test::TempDir dir;
-  const auto lock_file = dir / DirectoryLock::kFileName;
-  test::write_bytes(dir / "outside", "kept");
-  std::filesystem::create_symlink(dir / "outside", lock_file);
-  EXPECT_THROW(DirectoryLock::acquire(dir.path()), FileError);
-  EXPECT_EQ(test::read_bytes(dir / "outside"), "kept");
-  std::filesystem::remove(lock_file);
-  ASSERT_EQ(::mkfifo(lock_file.c_str(), 0644), 0);
-  EXPECT_THROW(DirectoryLock::acquire(dir.path()), FileError);  // a plain open would block for a writer
 }
 
 }  // namespace

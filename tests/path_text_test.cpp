@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/text_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -15,10 +17,13 @@ TEST(PathText, NamesWithJapaneseAndSpacesRoundTrip) {
       "한글/파일.txt",
       "relative/😀.txt",
   };
-  for (const char* name : names) {
+  for (const std::string name : names) {
     const std::filesystem::path path = path_from_utf8(name);
     EXPECT_EQ(utf8_from_path(path), name);
-    EXPECT_EQ(utf8_from_path(path.parent_path() / path.filename()), name);
+    // Joined again with the system's own separator ("\\" on Windows).
+    std::string joined = name;
+    joined[joined.rfind('/')] = static_cast<char>(std::filesystem::path::preferred_separator);
+    EXPECT_EQ(utf8_from_path(path.parent_path() / path.filename()), joined);
   }
   EXPECT_EQ(utf8_from_path(path_from_utf8("/a/日本語 の フォルダ/原稿 1.docx").filename()), "原稿 1.docx");
   EXPECT_EQ(utf8_from_path(path_from_utf8("/a/日本語 の フォルダ/原稿 1.docx").parent_path().filename()), "日本語 の フォルダ");

@@ -1,4 +1,5 @@
 // A fresh directory for one test, removed with everything in it afterwards.
+// Names given as text are UTF-8 on every system (platform/path_text.h).
 #pragma once
 
 #include <filesystem>
@@ -9,12 +10,14 @@ namespace tavelio::test {
 
 class TempDir {
  public:
-  TempDir();
+  // A new directory in the system's temporary directory whose name starts
+  // with `prefix`; only this user may enter it.
+  explicit TempDir(std::string_view prefix = "tavelio-test-");
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir();
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  std::filesystem::path operator/(std::string_view name) const;
 
  private:
   std::filesystem::path path_;

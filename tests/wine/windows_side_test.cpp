@@ -1,4 +1,5 @@
-// The tests of the Windows-only sources (tests/windows), cross-built into
+// The Windows test program (tests/windows: the Windows-only sources' tests
+// and the portable platform tests), cross-built into
 // build/windows/tests/windows/windows_tests.exe, run under Wine.
 #include <gtest/gtest.h>
 

@@ -1,17 +1,14 @@
-#include "platform/heap_tuning.h"
-
-#include <cstdint>
-#include <cstdlib>  // before the test below: it defines __GLIBC__
-
-#if defined(__GLIBC__)
+// glibc's malloc, as Debian has it.
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/heap_tuning.h"
 
 namespace tavelio {
-
-#if defined(__GLIBC__)
 namespace {
 
 constexpr std::uintptr_t kMiB = 1 << 20;
@@ -34,17 +31,14 @@ void use_huge_pages_on_heap() {
 }
 
 }  // namespace
-#endif
 
 void keep_freed_memory_for_reuse() {
-#if defined(__GLIBC__)
   // 32 MiB is the largest mmap threshold glibc takes: blocks up to that size
   // come from the heap, and freed heap memory stays for reuse.
   mallopt(M_MMAP_THRESHOLD, static_cast<int>(32 * kMiB));
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(256 * kMiB));
   mallopt(M_TOP_PAD, static_cast<int>(64 * kMiB));  // address space only: pages come when touched
   use_huge_pages_on_heap();
-#endif
 }
 
 }  // namespace tavelio

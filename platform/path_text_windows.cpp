@@ -1,10 +1,7 @@
 #include "platform/path_text.h"
-
 #include "platform/utf8.h"
 
 namespace tavelio {
-
-#ifdef _WIN32
 
 // wchar_t is a UTF-16 unit on Windows.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
@@ -18,13 +15,5 @@ std::string utf8_from_path(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   return utf8_from_utf16(std::u16string(wide.begin(), wide.end()));
 }
-
-#else
-
-std::filesystem::path path_from_utf8(std::string_view text) { return std::filesystem::path(std::string(text)); }
-
-std::string utf8_from_path(const std::filesystem::path& path) { return path.native(); }
-
-#endif
 
 }  // namespace tavelio

@@ -1,15 +1,9 @@
-#include "platform/environment.h"
-
 #include <cstdlib>
 
-#ifdef _WIN32
+#include "platform/environment.h"
 #include "platform/utf8.h"
-#endif
 
 namespace tavelio {
-
-#ifdef _WIN32
-
 namespace {
 
 std::wstring wide(const std::string& text) {
@@ -25,15 +19,5 @@ std::optional<std::string> environment_variable(const char* name) {
   const std::wstring_view v(value);
   return utf8_from_utf16(std::u16string(v.begin(), v.end()));
 }
-
-#else
-
-std::optional<std::string> environment_variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
-#endif
 
 }  // namespace tavelio

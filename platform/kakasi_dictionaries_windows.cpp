@@ -1,6 +1,3 @@
-#include "platform/kakasi_dictionaries.h"
-
-#ifdef _WIN32
 #include <windows.h>
 
 #include <cstdio>
@@ -11,13 +8,10 @@
 #include <string>
 
 #include "platform/application_directory.h"
+#include "platform/kakasi_dictionaries.h"
 #include "platform/path_text.h"
-#endif
 
 namespace tavelio {
-
-#ifdef _WIN32
-
 namespace {
 
 // `path` in the ANSI code page, or nothing when a character has no exact
@@ -64,11 +58,5 @@ void use_bundled_kakasi_dictionaries() {
   use_dictionary("KANWADICTPATH", dir / L"kanwadict");
   use_dictionary("ITAIJIDICTPATH", dir / L"itaijidict");
 }
-
-#else
-
-void use_bundled_kakasi_dictionaries() {}
-
-#endif
 
 }  // namespace tavelio
