@@ -2,8 +2,11 @@
 
 #include "app/key_identity.h"
 #include "app/widget_names.h"
+#include "platform/open_file.h"
 
 namespace tavelio {
+
+void open_folder(const WorkFiles& files) { open_directory(files.save_dir()); }
 
 const ShortcutRow* find_shortcut(const std::string& identity) {
   if (identity.size() != 1) return nullptr;

@@ -12,6 +12,7 @@
 #include "app/pad_table.h"
 #include "app/tk_interp.h"
 #include "convert/diagnostics.h"
+#include "convert/work_files.h"
 
 namespace tavelio {
 
@@ -35,6 +36,10 @@ inline constexpr std::array<ShortcutRow, 2 + 2 * kPads.size()> kShortcutTable = 
   }
   return rows;
 }();
+
+// The open-folder button's command: opens the save directory in the
+// system's file manager (no key is bound to it).
+void open_folder(const WorkFiles& files);
 
 // The row a key identity matches, or none.
 const ShortcutRow* find_shortcut(const std::string& identity);

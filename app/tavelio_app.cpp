@@ -93,10 +93,8 @@ void TavelioApp::register_commands() {
   tk_->create_command("play_sound", [this](auto&) { play_sound(); });
   tk_->create_command("choose_File", [this](auto&) { choose_File(); });
   tk_->create_command("set_radio_btn", [this](auto&) { set_radio_btn(); });
-  tk_->create_command("open_folder", [this](auto&) { open_folder(); });
+  tk_->create_command("open_folder", [this](auto&) { open_folder(files_); });
   tk_->create_command("swich_dog", [this](auto&) { swich_dog(); });
-  tk_->create_command("swich_diff", [this](auto&) { swich_diff(); });
-  tk_->create_command("swich_top", [this](auto&) { swich_top(); });
 }
 
 void TavelioApp::make_window() {
@@ -197,6 +195,8 @@ void TavelioApp::make_widgets() {
       *tk_, state_, out_, err_,
       dog::Calls{[this](const std::string& path) { notice(path_from_utf8(path)); }, [this] { return look_again(); },
                  [this] { watch_lost(); }});
+  check_box2_ = std::make_unique<check_diff>(*tk_, state_);
+  check_box3_ = std::make_unique<always_top>(*tk_);
   for (const WidgetRow& row : kWidgetTable) make_widget(row);
   // The voice buttons start at the first voice, whatever set them above.
   tk_->set_var(w::var, "0");
@@ -318,12 +318,5 @@ void TavelioApp::play_sound() { tavelio::play_sound(files_, *pane_); }
 
 void TavelioApp::swich_dog() { check_box1_->swich_dog(); }
 
-void TavelioApp::swich_diff() { state_.checkON_2 = tk_->get_var(w::check_diff_value) == "1"; }
-
-void TavelioApp::swich_top() {
-  tk_->call({"wm", "attributes", w::root, "-topmost", tk_->get_var(w::always_top_value) == "1" ? "1" : "0"});
-}
-
-void TavelioApp::open_folder() { open_directory(files_.save_dir()); }
 
 }  // namespace tavelio

@@ -16,6 +16,7 @@
 #include "app/gui_thread.h"
 #include "app/job_runner.h"
 #include "app/message_pane.h"
+#include "app/mode_switches.h"
 #include "app/own_writes.h"
 #include "app/shortcuts.h"
 #include "app/sound_pads.h"
@@ -62,9 +63,6 @@ class TavelioApp {
   void set_radio_btn();
   void play_sound();
   void swich_dog();
-  void swich_diff();
-  void swich_top();
-  void open_folder();
 
   SoundPads& pads() { return *pads_; }
   Shortcuts& shortcuts() { return *shortcuts_; }
@@ -110,6 +108,8 @@ class TavelioApp {
                   [this] { return wanted_play(); }, &GuiThread::release_thread_data};
   // Last, so that its watcher stops before what it calls into goes.
   std::unique_ptr<check_dog> check_box1_;
+  std::unique_ptr<check_diff> check_box2_;
+  std::unique_ptr<always_top> check_box3_;
   WindowScale scale_;  // from the screen, when the window is made
 };
 

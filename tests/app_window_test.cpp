@@ -10,6 +10,7 @@
 #include "convert/speech_stage.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/docx_fixtures.h"
+#include "tests/support/fake_launcher.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 #include "tests/support/wait_until.h"
@@ -216,6 +217,28 @@ TEST_F(WindowTest, RequestsDuringAJobWaitOnceAndNeverRunInParallel) {
                               result_block(ResultKind::hiragana, "かな");
   EXPECT_EQ(pane(), one_job + one_job + help_text());
   EXPECT_EQ(server->requests().size(), 2u);
+}
+
+TEST_F(WindowTest, TheModeBoxesSwitchTheirModesAndTheFolderButtonOpensTheSaveFolder) {
+  // Tk asks the window manager for the attribute and reports it once the
+  // manager grants it, and this X server runs none: the requests are
+  // recorded on their way to Tk's wm command instead.
+  tcl("rename ::wm ::tk_wm; set ::topmost {}; "
+      "proc ::wm {args} { if {[lrange $args 0 2] eq {attributes . -topmost}} { lappend ::topmost [lindex $args 3] }; "
+      "::tk_wm {*}$args }");
+  std::string requests;
+  for (const char* ticked : {"1", "0"}) {
+    tcl(std::string(w::check_box3) + " invoke");
+    requests += (requests.empty() ? "" : " ") + std::string(ticked);
+    EXPECT_EQ(tcl("set ::topmost"), requests);
+    tcl(std::string(w::check_box2) + " invoke");
+    EXPECT_EQ(app->state().checkON_2.load(), std::string(ticked) == "1");
+  }
+  const test::FakeLauncher launcher;
+  tcl(std::string(w::button6) + " invoke");
+  const auto calls = launcher.wait_for_calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::vector<std::string>{(dir / "save").string()});
 }
 
 TEST_F(WindowTest, PlayButtonWithoutASoundShowsItsErrorBlock) {
