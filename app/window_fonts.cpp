@@ -1,5 +1,7 @@
 #include "app/window_fonts.h"
 
+#include <string>
+
 namespace tavelio {
 namespace {
 
@@ -23,12 +25,19 @@ constexpr NamedFont kFonts[] = {
     {"TkCaptionFont", "Noto Sans CJK JP", 12},
 };
 
+// A named font as the layout wants it: a family and a size in pixels at
+// 96 dpi.
+struct LayoutFont {
+  std::string name, family;
+  int pixels;
+};
+
 // The width of "0" (Tk's text unit) and the line height of a font.
 struct Metrics {
   int unit, line;
 };
 
-Metrics metrics_at(TkInterp& tk, const NamedFont& f, int pixels) {
+Metrics metrics_at(TkInterp& tk, const LayoutFont& f, int pixels) {
   tk.call({"font", "configure", f.name, "-family", f.family, "-size", std::to_string(-pixels)});
   return {std::stoi(tk.call({"font", "measure", f.name, "0"})), std::stoi(tk.call({"font", "metrics", f.name, "-linespace"}))};
 }
@@ -38,7 +47,7 @@ Metrics metrics_at(TkInterp& tk, const NamedFont& f, int pixels) {
 // button sized in characters and lines would then cover its neighbour. So
 // the scaled size is the largest whose text unit and line height grow by
 // the scale at most.
-void scale_font(TkInterp& tk, const NamedFont& f, const WindowScale& scale) {
+void scale_font(TkInterp& tk, const LayoutFont& f, const WindowScale& scale) {
   const Metrics at_96_dpi = metrics_at(tk, f, f.pixels);
   if (scale.factor() == 1.0) return;
   for (int pixels = scale.px(f.pixels); pixels > f.pixels; --pixels) {
@@ -48,11 +57,20 @@ void scale_font(TkInterp& tk, const NamedFont& f, const WindowScale& scale) {
   metrics_at(tk, f, f.pixels);
 }
 
+// Elsewhere (Windows) Tk's fonts are the system's, in points: the same
+// face at the pixel size that many points have at 96 dpi.
+LayoutFont system_font(TkInterp& tk, const char* name) {
+  const int size = std::stoi(tk.call({"font", "configure", name, "-size"}));
+  return {name, tk.call({"font", "configure", name, "-family"}), size > 0 ? (size * 96 + 36) / 72 : -size};
+}
+
 }  // namespace
 
 void use_layout_fonts(TkInterp& tk, const WindowScale& scale) {
-  if (tk.call({"tk", "windowingsystem"}) != "x11") return;
-  for (const NamedFont& f : kFonts) scale_font(tk, f, scale);
+  const bool x11 = tk.call({"tk", "windowingsystem"}) == "x11";
+  // The system's own fonts were what the layout was measured with.
+  if (!x11 && scale.factor() == 1.0) return;
+  for (const NamedFont& f : kFonts) scale_font(tk, x11 ? LayoutFont{f.name, f.family, f.pixels} : system_font(tk, f.name), scale);
 }
 
 }  // namespace tavelio
