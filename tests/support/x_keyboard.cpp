@@ -2,9 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,28 +10,14 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/xvfb_server.h"
 
 namespace tavelio::test {
 
 PrivateDisplay::PrivateDisplay() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  pid_ = fork();
-  if (pid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
-    dup2(fds[1], 3);  // dup2 clears close-on-exec
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  name_ = ":" + number;
+  const XvfbProcess server = start_xvfb();
+  pid_ = server.pid;
+  name_ = server.display;
 }
 
 PrivateDisplay::~PrivateDisplay() {

@@ -15,7 +15,7 @@ namespace tavelio::test {
 
 class PrivateDisplay {
  public:
-  // Starts Xvfb on a free display number; throws when it cannot.
+  // Starts Xvfb on a free display number (start_xvfb); throws when it cannot.
   PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;

@@ -14,16 +14,16 @@
 
 namespace tavelio::test {
 
-namespace {
-
-std::string start_xvfb(int dpi) {
+XvfbProcess start_xvfb(int dpi) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     // Ends with the test program.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
     // The write end stays open across exec: Xvfb writes its display number there.
     if (fds[1] == 3)
       fcntl(3, F_SETFD, 0);
@@ -46,17 +46,15 @@ std::string start_xvfb(int dpi) {
     waitpid(pid, nullptr, 0);
     throw std::runtime_error("Xvfb did not start");
   }
-  return ":" + number;
+  return {pid, ":" + number};
 }
-
-}  // namespace
 
 const std::string& xvfb_display(int dpi) {
   static std::mutex mutex;
   static auto* const displays = new std::map<int, std::string>;  // never freed: see the header
   std::lock_guard lock(mutex);
   auto found = displays->find(dpi);
-  if (found == displays->end()) found = displays->emplace(dpi, start_xvfb(dpi)).first;
+  if (found == displays->end()) found = displays->emplace(dpi, start_xvfb(dpi).display).first;
   return found->second;
 }
 

@@ -2,9 +2,23 @@
 // window as a screen of that many dots per inch shows it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace tavelio::test {
+
+// An X server started by start_xvfb.
+struct XvfbProcess {
+  pid_t pid = -1;
+  std::string display;  // ":N", for $DISPLAY
+};
+
+// Starts Xvfb on a free display with a 1600 × 1200 screen (room for the
+// window at twice its size) of `dpi` dots per inch. It ends with the test
+// program at the latest. Throws std::runtime_error when it does not start
+// within 20 s.
+XvfbProcess start_xvfb(int dpi = 96);
 
 // The display name (":N", for $DISPLAY) of an Xvfb with a 1600 × 1200 screen
 // of `dpi` dots per inch, started on a free display at the first call for

@@ -331,3 +331,51 @@ TEST_F(WineWindow, HasItsIconAtEverySizeAndOpensTheFileDialog) {
 
 }  // namespace
 }  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+// Windows' display scale, as Wine keeps it: the LogPixels setting of the
+// user's desktop, read when Wine's session starts.
+class ScaledWineWindow : public WineWindow, public ::testing::WithParamInterface<int> {
+ protected:
+  ScaledWineWindow() { log_pixels(std::to_string(GetParam())); }
+  ~ScaledWineWindow() override {
+    program.reset();
+    Wine::instance().end_session();
+    log_pixels("");  // back to Wine's 96 for the other tests
+  }
+  // Sets LogPixels ("" removes it), for the next session.
+  static void log_pixels(const std::string& dpi) {
+    std::vector<std::string> args = {"HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/f"};
+    if (dpi.empty()) {
+      args.insert(args.begin(), "delete");
+    } else {
+      args.insert(args.begin(), "add");
+      args.insert(args.end(), {"/t", "REG_DWORD", "/d", dpi});
+    }
+    Wine::instance().run("reg", args);
+    Wine::instance().end_session();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledWineWindow, ::testing::Values(120, 144, 192));
+
+TEST_P(ScaledWineWindow, IsTheSameWindowLarger) {
+  const std::map<int, std::pair<int, int>> sizes = {{120, {750, 625}}, {144, {900, 750}}, {192, {1200, 1000}}};
+  program = std::make_unique<WindowProgram>(app, display.name());
+  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
+  ASSERT_NE(x, nullptr);
+  XSetErrorHandler(ignore_x_errors);
+  Window window = 0;
+  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"";
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(poll(30s, [&] {
+    return XGetWindowAttributes(x.get(), window, &attributes) != 0 && attributes.width == sizes.at(GetParam()).first;
+  })) << attributes.width << " x " << attributes.height;
+  EXPECT_EQ(attributes.height, sizes.at(GetParam()).second);
+}
+
+}  // namespace
+}  // namespace tavelio
