@@ -170,6 +170,10 @@ void SpeechPartCache::store(const std::string& key, std::string_view body) const
     // Not flushed: a torn entry fails its checksum and is fetched again,
     // and a flush would cost more than the part's whole lookup.
     write_file_replacing(entry_path(key), entry_bytes(key, body));
+    // A new file's time comes from the kernel's coarse clock, which lags the
+    // clock a hit marks its use with by up to a few milliseconds: an entry
+    // stored just now would seem older than one used just before it.
+    fs::last_write_time(entry_path(key), fs::file_time_type::clock::now(), ec);
   } catch (const std::exception&) {
     // A full disk or a read-only directory: the part is simply not cached.
   }
