@@ -1,5 +1,7 @@
 #include "app/own_writes.h"
 
+#include "convert/conversion_job.h"
+
 namespace tavelio {
 
 void OwnWrites::job_started() {
@@ -16,6 +18,11 @@ void OwnWrites::record(const std::filesystem::path& output) {
     written_[output] = *stamp;
   else
     written_.erase(output);
+}
+
+void OwnWrites::documents_written(const JobContext& job, const std::string&) {
+  record(job.files.hiragana_docx());
+  record(job.files.hangul_docx());
 }
 
 void OwnWrites::job_ended() {

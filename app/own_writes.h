@@ -16,11 +16,12 @@
 #include <set>
 #include <vector>
 
+#include "convert/job_observer.h"
 #include "platform/file_stamp.h"
 
 namespace tavelio {
 
-class OwnWrites {
+class OwnWrites : public JobObserver {
  public:
   explicit OwnWrites(std::vector<std::filesystem::path> outputs) : outputs_(std::move(outputs)) {}
 
@@ -28,6 +29,8 @@ class OwnWrites {
   void job_started();
   // Job thread: the job has just written `output`, one of the outputs.
   void record(const std::filesystem::path& output);
+  // Job thread: both documents are written; records them.
+  void documents_written(const JobContext& job, const std::string& hangul) override;
   // Job thread, as the job ends: each output that the job changed without
   // record() (a job that ended early, say) is recorded now.
   void job_ended();

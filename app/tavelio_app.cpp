@@ -304,10 +304,7 @@ void TavelioApp::run_job(Trigger trigger, std::stop_token stop) {
   };
   // The documents were written just now; a save by the user from here on is
   // the user's.
-  setup.after_documents = [this] {
-    own_writes_.record(files_.hiragana_docx());
-    own_writes_.record(files_.hangul_docx());
-  };
+  setup.observer = std::shared_ptr<JobObserver>(std::shared_ptr<JobObserver>{}, &own_writes_);  // the window's, not owned
   thred_replace2hangul(make_job(setup));
   own_writes_.job_ended();
 }

@@ -134,13 +134,11 @@ JobEnd thred_replace2hangul(const JobContext& job) {
     return JobEnd::early;
   }
   if (!hangul) return JobEnd::early;
-  if (job.hooks.speech) {
-    try {
-      job.hooks.speech(job, *hangul);
-    } catch (const std::exception& e) {
-      job.err.line(std::string("speech stage failed: ") + e.what());
-      return JobEnd::speech_failed;
-    }
+  try {
+    for (const auto& observer : job.hooks.observers) observer->documents_written(job, *hangul);
+  } catch (const std::exception& e) {
+    job.err.line(std::string("speech stage failed: ") + e.what());
+    return JobEnd::speech_failed;
   }
   return JobEnd::normal;
 }

@@ -10,10 +10,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "convert/diagnostics.h"
+#include "convert/job_observer.h"
 #include "convert/message_sink.h"
 #include "convert/shared_state.h"
 #include "convert/work_files.h"
@@ -33,10 +36,10 @@ struct JobHooks {
   // The change-only step, run when change-only mode is on, after the
   // extraction. Returns false when it ended the job (after its own message).
   std::function<bool(const JobContext&)> change_only;
-  // The speech stage, with the Hangul text of the last paragraph. It reports
-  // its own failures; the job ends after it. Throwing tells the job that no
-  // sound was made (JobEnd::speech_failed).
-  std::function<void(const JobContext&, const std::string& hangul)> speech;
+  // Told once both documents are written: the speech stage (which reports
+  // its own failures; the job ends after it) and whatever else follows the
+  // job, in this order.
+  std::vector<std::shared_ptr<JobObserver>> observers;
 };
 
 struct JobContext {

@@ -24,26 +24,30 @@ class SpeechErrorWatch : public MessageSink {
   bool failed_ = false;
 };
 
-void speak(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
-  SpeechErrorWatch watch(job.sink);
-  make_sound(JobContext{job.files, job.state, watch, job.out, job.err, job.hooks, job.stop, job.on_lock_wait,
-                        job.before_reading},
-             hangul, progress);
-  if (watch.failed()) throw std::runtime_error("no sound was made");
-}
+// The speech stage, told of the documents like any other observer of the
+// job.
+class SpeechStage : public JobObserver {
+ public:
+  explicit SpeechStage(SpeechProgress* progress) : progress_(progress) {}
+  void documents_written(const JobContext& job, const std::string& hangul) override {
+    SpeechErrorWatch watch(job.sink);
+    make_sound(JobContext{job.files, job.state, watch, job.out, job.err, job.hooks, job.stop, job.on_lock_wait,
+                          job.before_reading},
+               hangul, progress_);
+    if (watch.failed()) throw std::runtime_error("no sound was made");
+  }
+
+ private:
+  SpeechProgress* progress_;
+};
 
 }  // namespace
 
 JobContext make_job(const JobSetup& setup) {
   JobHooks hooks;
   hooks.change_only = [](const JobContext& job) { return make_diff_text(job.files, job.sink, job.out) == DiffStep::go_on; };
-  if (setup.speech || setup.after_documents) {
-    hooks.speech = [speech = setup.speech, after = setup.after_documents, progress = setup.speech_progress](
-                       const JobContext& job, const std::string& hangul) {
-      if (after) after();
-      if (speech) speak(job, hangul, progress);
-    };
-  }
+  if (setup.observer) hooks.observers.push_back(setup.observer);
+  if (setup.speech) hooks.observers.push_back(std::make_shared<SpeechStage>(setup.speech_progress));
   return JobContext{setup.files,    setup.state, setup.sink,         setup.out,
                     setup.err,      std::move(hooks), setup.stop, setup.on_lock_wait,
                     setup.before_reading};

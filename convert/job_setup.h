@@ -18,11 +18,12 @@ struct JobSetup {
   DiagnosticLines& err;  // failures reported nowhere else
   // False ends the job after hangul.docx, without the speech stage.
   bool speech = true;
+  // Told once both documents are written, before the speech stage (the
+  // window's record of the job's own writes).
+  std::shared_ptr<JobObserver> observer{};
   std::stop_token stop{};                  // see JobContext
   std::function<void()> on_lock_wait{};    // see JobContext
   std::function<void()> before_reading{};  // see JobContext
-  // Called once both documents are written, before the speech stage.
-  std::function<void()> after_documents{};
   // Told which text part the speech stage is at; not owned, outlives the job.
   SpeechProgress* speech_progress = nullptr;
 };

@@ -32,6 +32,19 @@ using test::RecordingPane;
 
 using test::CapturedStream;
 
+// Stands in for the speech stage: `on` is told the Hangul text once the
+// documents are written.
+class Told : public JobObserver {
+ public:
+  explicit Told(std::function<void(const std::string&)> on) : on_(std::move(on)) {}
+  void documents_written(const JobContext&, const std::string& hangul) override { on_(hangul); }
+
+ private:
+  std::function<void(const std::string&)> on_;
+};
+
+std::shared_ptr<JobObserver> told(std::function<void(const std::string&)> on) { return std::make_shared<Told>(std::move(on)); }
+
 class ConversionJobTest : public ::testing::Test {
  protected:
   ConversionJobTest() { fs::create_directory(files.save_dir()); }
@@ -66,7 +79,7 @@ class ConversionJobTest : public ::testing::Test {
 
 TEST_F(ConversionJobTest, TextFileGivesBothResultBlocksDocumentsAndDiagnostics) {
   std::string spoken;
-  hooks.speech = [&](const JobContext&, const std::string& hangul) { spoken = hangul; };
+  hooks.observers.push_back(told([&](const std::string& hangul) { spoken = hangul; }));
   ASSERT_EQ(run(input("in.txt", "わたしは\nがっこうへ").string()), JobEnd::normal);
 
   const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
@@ -200,7 +213,7 @@ TEST_F(ConversionJobTest, ChoosingTheJobsOwnHiraganaDocxReplacesIt) {
 // that names it, after the blocks before it, and a diagnostic.
 TEST_F(ConversionJobTest, AnOutputThatCannotBeReplacedEndsTheJobWithABlockThatNamesIt) {
   bool spoke = false;
-  hooks.speech = [&](const JobContext&, const std::string&) { spoke = true; };
+  hooks.observers.push_back(told([&](const std::string&) { spoke = true; }));
   const fs::path in = input("in.txt", "かな");
 
   fs::create_directory(files.hiragana_docx());  // stands in for a file another program holds
@@ -225,7 +238,7 @@ TEST_F(ConversionJobTest, AnOutputThatCannotBeReplacedEndsTheJobWithABlockThatNa
 
 // A speech stage that made no sound ends the job apart from a normal end.
 TEST_F(ConversionJobTest, ASpeechStageThatFailsEndsTheJobAsSuch) {
-  hooks.speech = [&](const JobContext&, const std::string&) { throw std::runtime_error("no sound"); };
+  hooks.observers.push_back(told([](const std::string&) { throw std::runtime_error("no sound"); }));
   EXPECT_EQ(run(input("in.txt", "かな").string()), JobEnd::speech_failed);
   EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"카나"});
 }
