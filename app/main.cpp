@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "platform/program_start.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // The program without a command: the window.
 #pragma once
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 namespace tavelio {
 

@@ -1,4 +1,4 @@
-#include "app/terminal_progress.h"
+#include "cli/terminal_progress.h"
 
 #include "platform/program_start.h"
 

@@ -1,4 +1,4 @@
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/make_new_dir.h"
-#include "app/terminal_progress.h"
+#include "cli/terminal_progress.h"
 #include "convert/conversion_job.h"
 #include "convert/hira2hangul.h"
 #include "convert/job_setup.h"

@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <cstdio>
 #include <iostream>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cli_commands.h"
+#include "cli/cli_commands.h"
 #include "app/version.h"
 #include "app/window_main.h"
 #include "platform/heap_tuning.h"
