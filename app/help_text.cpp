@@ -1,9 +1,17 @@
 #include "app/help_text.h"
 
+#include "platform/path_text.h"
+
 namespace tavelio {
 
+namespace {
+
+const std::string kRule(50, '-');
+
+}  // namespace
+
 std::string help_text() {
-  const std::string rule(50, '-');
+  const std::string& rule = kRule;
   const char* const lines[] = {
       "",
       "【アプリ説明】",
@@ -35,6 +43,15 @@ std::string help_text() {
     text += '\n';
   }
   return text + "・お問い合わせ：" + kContactAddress + "\n";
+}
+
+std::string help_text(const WorkFiles& files) {
+  std::string text = help_text();
+  if (files.beside_program) return text;
+  const std::string where = "・保存先のフォルダは「" + utf8_from_path(files.save_dir()) + "」です。作業用のファイルは「" +
+                            utf8_from_path(files.app_dir) + "」に、音声のキャッシュは「" +
+                            utf8_from_path(files.speech_cache_dir()) + "」に置かれます。\n\n" + kRule + "\n\n";
+  return text.insert(text.rfind("・お問い合わせ："), where);
 }
 
 }  // namespace tavelio

@@ -71,7 +71,7 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
   make_buttons();
   place_widgets();
   make_labels();
-  tk_->call({w::box, "insert", "1.0", help_text()});
+  tk_->call({w::box, "insert", "1.0", help_text(files_)});
   shortcuts_->bind();
   out_.line("initial file: " + state_.iniFile.get());
 }
