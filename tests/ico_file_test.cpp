@@ -79,7 +79,9 @@ TEST(IcoFile, ListsEveryPictureOfOurIcon) {
   for (const IcoPicture& p : pictures) {
     sizes.push_back(p.width);
     EXPECT_EQ(p.height, p.width);
-    if (p.png.empty()) EXPECT_EQ(p.rgba.size(), static_cast<std::size_t>(p.width * p.height * 4)) << p.width;
+    if (p.png.empty()) {
+      EXPECT_EQ(p.rgba.size(), static_cast<std::size_t>(p.width * p.height * 4)) << p.width;
+    }
   }
   EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 256}));
   EXPECT_FALSE(pictures.back().png.empty());
