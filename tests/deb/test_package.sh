@@ -20,6 +20,10 @@
 # Prints one line per check; exit status 1 when any failed.
 set -u
 
+# Debian's Python, which has python3-docx (another python3 may come first
+# on PATH).
+PYTHON=/usr/bin/python3
+
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 DIR=${1:-$ROOT/build/deb}
 version=$(cd "$ROOT" && dpkg-parsechangelog -S Version)
@@ -68,7 +72,7 @@ done
 check "/usr/bin/tavelio is executable" test -x "$PKG/usr/bin/tavelio"
 check "/usr/share/tavelio/icon.ico is the project's icon" cmp "$ROOT/icon.ico" "$PKG/usr/share/tavelio/icon.ico"
 # Every picture of icon.ico, as a PNG of its size in the hicolor theme.
-sizes=$(python3 - "$ROOT/icon.ico" <<'PY'
+sizes=$("$PYTHON" - "$ROOT/icon.ico" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 count = struct.unpack_from("<H", data, 4)[0]
@@ -77,7 +81,7 @@ PY
 )
 for n in $sizes; do
   png=$PKG/usr/share/icons/hicolor/${n}x${n}/apps/tavelio.png
-  check "hicolor icon ${n}x${n} is a PNG of that size" python3 - "$png" "$n" <<'PY'
+  check "hicolor icon ${n}x${n} is a PNG of that size" "$PYTHON" - "$png" "$n" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
@@ -141,8 +145,13 @@ DATA=$HOME_DIR/.local/share/tavelio
 for f in save/hiragana.docx save/hangul.docx replace.txt replace2.txt; do
   check "~/.local/share/tavelio/$f written" test -f "$DATA/$f"
 done
+# Whether the Word document $1 holds the paragraphs $2 (each followed by
+# U+001E), as python-docx reads them.
+docx_holds() {
+  [ "$("$PYTHON" "$ROOT/tests/tools/docx_tool.py" read "$1")" = "$2" ]
+}
 check "~/.local/share/tavelio/save/hangul.docx holds the Hangul" \
-  sh -c "[ \"\$(python3 '$ROOT/tests/tools/docx_tool.py' read '$DATA/save/hangul.docx')\" = \"\$(printf '와타시와\343\200\200\343\200\200갓코우에\343\200\200\036')\" ]"
+  docx_holds "$DATA/save/hangul.docx" "$(printf '와타시와\343\200\200\343\200\200갓코우에\343\200\200\036')"
 check "~/.local/share/tavelio is private to its user" sh -c "[ \"\$(stat -c %a '$DATA')\" = 700 ]"
 check "nothing written beside the program" sh -c "[ \"\$(ls -A '$PKG/usr/bin')\" = tavelio ]"
 check "nothing written into the unpacked root but in usr/" sh -c "[ \"\$(ls -A '$PKG')\" = usr ]"
