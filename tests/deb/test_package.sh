@@ -44,6 +44,10 @@ check() {
   shift
   if out=$("$@" 2>&1); then pass "$what"; else fail "$what"; printf '%s\n' "$out" | sed 's/^/    /' >&2; fi
 }
+# equal ACTUAL EXPECTED, for check.
+equal() {
+  [ "$1" = "$2" ] || { printf 'got:      %s\nexpected: %s\n' "$1" "$2"; return 1; }
+}
 
 [ -f "$deb" ] || { echo "test_package: no $deb: run make deb" >&2; exit 1; }
 
@@ -55,8 +59,8 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 # The version: one number in the changelog, the CMake project and the title.
-check "version $version in CMakeLists.txt and app/version.h" \
-  sh -c "grep -q '^project(tavelio VERSION $version ' '$ROOT/CMakeLists.txt' && grep -q '\"Tavelio v$version\"' '$ROOT/app/version.h'"
+check "version $version in CMakeLists.txt" grep -q "^project(tavelio VERSION $version " "$ROOT/CMakeLists.txt"
+check "version $version in app/version.h" grep -q "\"Tavelio v$version\"" "$ROOT/app/version.h"
 
 check "lintian: no error, no warning" lintian --fail-on error,warning --no-tag-display-limit "$changes"
 
@@ -91,8 +95,9 @@ PY
 done
 
 check "desktop-file-validate tavelio.desktop" desktop-file-validate "$PKG/usr/share/applications/tavelio.desktop"
-check "the desktop entry is in Japanese too" \
-  sh -c "grep -q '^Name\[ja\]=' '$PKG/usr/share/applications/tavelio.desktop' && grep -q '^Comment\[ja\]=' '$PKG/usr/share/applications/tavelio.desktop'"
+for key in 'Name\[ja\]' 'Comment\[ja\]'; do
+  check "the desktop entry has $key" grep -q "^$key=" "$PKG/usr/share/applications/tavelio.desktop"
+done
 check "appstreamcli validate the metadata" appstreamcli validate --no-net "$PKG/usr/share/metainfo/io.github.tavelio.Tavelio.metainfo.xml"
 man_warnings() {
   w=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null)
@@ -133,7 +138,7 @@ run_tavelio() {
   env -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_CONFIG_HOME HOME="$HOME_DIR" TAVELIO_SPEECH_CACHE=off "$@"
 }
 
-check "tavelio --version is Tavelio v$version" sh -c "[ \"\$('$PKG/usr/bin/tavelio' --version)\" = 'Tavelio v$version' ]"
+check "tavelio --version" equal "$("$PKG/usr/bin/tavelio" --version)" "Tavelio v$version"
 
 if run_tavelio "$PKG/usr/bin/tavelio" convert --voice none "$TMP/input.txt" >"$TMP/out.txt" 2>"$TMP/err.txt"; then
   pass "tavelio convert --voice none with a temporary HOME"
@@ -145,16 +150,13 @@ DATA=$HOME_DIR/.local/share/tavelio
 for f in save/hiragana.docx save/hangul.docx replace.txt replace2.txt; do
   check "~/.local/share/tavelio/$f written" test -f "$DATA/$f"
 done
-# Whether the Word document $1 holds the paragraphs $2 (each followed by
-# U+001E), as python-docx reads them.
-docx_holds() {
-  [ "$("$PYTHON" "$ROOT/tests/tools/docx_tool.py" read "$1")" = "$2" ]
-}
+# python-docx reads each paragraph followed by U+001E.
 check "~/.local/share/tavelio/save/hangul.docx holds the Hangul" \
-  docx_holds "$DATA/save/hangul.docx" "$(printf '와타시와\343\200\200\343\200\200갓코우에\343\200\200\036')"
-check "~/.local/share/tavelio is private to its user" sh -c "[ \"\$(stat -c %a '$DATA')\" = 700 ]"
-check "nothing written beside the program" sh -c "[ \"\$(ls -A '$PKG/usr/bin')\" = tavelio ]"
-check "nothing written into the unpacked root but in usr/" sh -c "[ \"\$(ls -A '$PKG')\" = usr ]"
+  equal "$("$PYTHON" "$ROOT/tests/tools/docx_tool.py" read "$DATA/save/hangul.docx" 2>&1)" \
+  "$(printf '와타시와\343\200\200\343\200\200갓코우에\343\200\200\036')"
+check "~/.local/share/tavelio is private to its user" equal "$(stat -c %a "$DATA")" 700
+check "nothing written beside the program" equal "$(ls -A "$PKG/usr/bin")" tavelio
+check "nothing written into the unpacked root but in usr/" equal "$(ls -A "$PKG")" usr
 
 # With the XDG variables set, the files and the cache go where they say.
 XDG_DATA=$TMP/xdg-data
@@ -168,7 +170,7 @@ else
 fi
 check "\$XDG_DATA_HOME/tavelio/save/hangul.docx written" test -f "$XDG_DATA/tavelio/save/hangul.docx"
 check "tavelio cache names \$XDG_CACHE_HOME/tavelio/speech" \
-  sh -c "[ \"\$(env HOME='$HOME_DIR' XDG_CACHE_HOME='$XDG_CACHE' '$PKG/usr/bin/tavelio' cache | head -n 1)\" = '$XDG_CACHE/tavelio/speech' ]"
+  equal "$(env HOME="$HOME_DIR" XDG_CACHE_HOME="$XDG_CACHE" "$PKG/usr/bin/tavelio" cache | head -n 1)" "$XDG_CACHE/tavelio/speech"
 
 if [ "$failures" -ne 0 ]; then
   echo "test_package: $failures check(s) failed" >&2
