@@ -1,6 +1,11 @@
 # The two commands of the README:
 #   make run   set up, build (Release) and start Tavelio from build/dist/
-#   make test  set up, build and run every test, the Windows build's too
+#   make test  set up, build and run every test, the Debian package's and
+#              the Windows build's too
+# and, for the Debian package alone:
+#   make deb       build tavelio_<version>_amd64.deb into build/deb
+#   make deb-test  build it, then check it (lintian, validators) and try the
+#                  unpacked program (tests/deb/test_package.sh)
 # and, for Windows alone:
 #   make windows       cross-build tavelio.exe with MinGW-w64 into build/windows
 #   make test-windows  that build's command line, window, Windows-only
@@ -10,8 +15,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WIN_BUILD ?= build/windows
+DEB_DIR ?= $(BUILD)/deb
 
-.PHONY: setup build run check test test-asan test-tsan sanitizer-test bench windows test-windows clean
+.PHONY: setup build run check test test-asan test-tsan sanitizer-test bench deb deb-test windows test-windows clean
 
 setup:
 	./scripts/setup.sh
@@ -30,11 +36,13 @@ check: build
 
 # Every suite runs three times: the Release build, then under
 # AddressSanitizer (with UndefinedBehaviorSanitizer) and ThreadSanitizer;
-# then the Windows build runs under Wine.
+# then the Debian package is built and tried, and the Windows build runs
+# under Wine.
 test: build
 	./scripts/run_tests.sh $(BUILD)
 	$(MAKE) sanitizer-test SANITIZER=address SAN_BUILD=build-asan
 	$(MAKE) sanitizer-test SANITIZER=thread SAN_BUILD=build-tsan
+	$(MAKE) deb-test
 	$(MAKE) test-windows
 
 test-asan: setup
@@ -52,6 +60,15 @@ bench: build
 	cmake -S . -B $(BUILD) -DTAVELIO_BENCHMARKS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	./scripts/run_benchmarks.sh $(BUILD)
+
+# dpkg-buildpackage over debian/, on a copy of the source in $(DEB_DIR),
+# where it leaves the package (scripts/build_deb.sh).
+deb: setup
+	JOBS=$(JOBS) ./scripts/build_deb.sh $(DEB_DIR)
+
+# The package checked and tried out without installing it.
+deb-test: deb
+	./tests/deb/test_package.sh $(DEB_DIR)
 
 # The libraries come from a cache outside the build tree that
 # build_windows_deps.sh fills once (it prints the prefix to use).

@@ -69,7 +69,7 @@ TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
   make_message_pane();
   make_widgets();
   place_widgets();
-  tk_->call({w::box, "insert", "1.0", help_text()});
+  tk_->call({w::box, "insert", "1.0", help_text(files_)});
   shortcuts_->bind();
   out_.line("initial file: " + state_.iniFile.get());
 }

@@ -4,14 +4,14 @@
 
 #include "app/window_main.h"
 #include "app/tavelio_app.h"
-#include "platform/application_directory.h"
+#include "app/program_files.h"
 
 namespace tavelio {
 
 ProgramEnd run_window() {
   std::unique_ptr<TavelioApp> app;
   try {
-    app = std::make_unique<TavelioApp>(WorkFiles{application_directory()});
+    app = std::make_unique<TavelioApp>(program_work_files());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavelio: %s\n", e.what());
     return {1};

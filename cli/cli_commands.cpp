@@ -12,13 +12,13 @@
 #include <string>
 
 #include "app/make_new_dir.h"
+#include "app/program_files.h"
 #include "cli/terminal_progress.h"
 #include "convert/conversion_job.h"
 #include "convert/hira2hangul.h"
 #include "convert/job_setup.h"
 #include "convert/make_diff_text.h"
 #include "speech/speech_engine.h"
-#include "platform/application_directory.h"
 #include "platform/path_text.h"
 #include "speech/speech_part_cache.h"
 #include "platform/text_file.h"
@@ -126,12 +126,23 @@ std::optional<std::string> read_utf8_file(const std::string& path) {
 }
 
 // The program's own files, with the save directory made when missing (as the
-// window's start-up does).
+// window's start-up does). Throws as program_work_files().
 WorkFiles application_files() {
-  WorkFiles files{application_directory()};
+  WorkFiles files = program_work_files();
   if (!make_new_dir(files.app_dir, "save"))
     std::fprintf(stderr, "tavelio: cannot make %s\n", utf8_from_path(files.save_dir()).c_str());
   return files;
+}
+
+// application_files() (or without the save directory: program_work_files()),
+// or nothing when there are none (printed why).
+std::optional<WorkFiles> application_files_or_say_why(bool make_save = true) {
+  try {
+    return make_save ? application_files() : program_work_files();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavelio: %s\n", e.what());
+    return std::nullopt;
+  }
 }
 
 // The message pane, printed: each block as it would read in the pane, but
@@ -182,7 +193,9 @@ int cli_convert(const std::vector<std::string_view>& args) {
   if (file.empty()) return usage_error("convert takes one FILE");
   if (voice != "google" && voice != "naver" && voice != "none") return usage_error("convert: --voice is google, naver or none");
 
-  const WorkFiles files = application_files();
+  const auto found = application_files_or_say_why();
+  if (!found) return 1;
+  const WorkFiles& files = *found;
   SharedState state;
   state.iniFile.set(std::string(file));
   if (voice == "naver") state.var_num = kVoiceNaver;
@@ -245,8 +258,9 @@ int cli_speak(const std::vector<std::string_view>& args) {
   if (!text) return 1;
   TerminalProgress progress(stderr);
   try {
-    if (out.empty()) out = utf8_from_path(application_files().sound_mp3());
-    SpeechFetchOptions fetch{speech_cache_at(WorkFiles{application_directory()}.speech_cache_dir()), &progress};
+    const WorkFiles files = out.empty() ? application_files() : program_work_files();
+    if (out.empty()) out = utf8_from_path(files.sound_mp3());
+    SpeechFetchOptions fetch{speech_cache_at(files.speech_cache_dir()), &progress};
     const auto engine = voice == "naver" ? make_naver_engine(*text, std::move(fetch)) : make_google_engine(*text, std::move(fetch));
     engine->save(path_from_utf8(out));
   } catch (const std::exception& e) {
@@ -259,7 +273,9 @@ int cli_speak(const std::vector<std::string_view>& args) {
 int cli_cache(const std::vector<std::string_view>& args) {
   const bool clear = args.size() == 1 && args[0] == "--clear";
   if (!args.empty() && !clear) return usage_error("cache takes nothing or --clear");
-  const SpeechPartCache cache(WorkFiles{application_directory()}.speech_cache_dir());
+  const auto files = application_files_or_say_why(false);
+  if (!files) return 1;
+  const SpeechPartCache cache(files->speech_cache_dir());
   if (clear) cache.clear();
   const SpeechPartCache::Usage usage = cache.usage();
   std::printf("%s\nentries: %zu\nbytes: %ju\n", utf8_from_path(cache.dir()).c_str(), usage.entries, usage.bytes);

@@ -38,20 +38,20 @@ constexpr Subcommand kSubcommands[] = {
     {"convert", "one conversion job of FILE, as the window runs it",
      "usage: tavelio convert [--voice google|naver|none] [--play] [--only-changes] FILE\n\n"
      "Runs one conversion job of FILE exactly as the window does: the same\n"
-     "working files in the program's directory, save/hiragana.docx,\n"
-     "save/hangul.docx and save/sound.mp3 in its save directory. Every message\n"
-     "block is printed to standard output as it reads in the message pane, in\n"
-     "the order issued, except that a result text is printed whole where the\n"
-     "pane cuts it after 10,000 characters; diagnostic lines go to standard\n"
-     "error, and so does \"part N of M\" during the speech while standard error\n"
-     "is a terminal.\n\n"
+     "working files in the data directory (see tavelio --help),\n"
+     "save/hiragana.docx, save/hangul.docx and save/sound.mp3 in its save\n"
+     "directory. Every message block is printed to standard output as it\n"
+     "reads in the message pane, in the order issued, except that a result\n"
+     "text is printed whole where the pane cuts it after 10,000 characters;\n"
+     "diagnostic lines go to standard error, and so does \"part N of M\"\n"
+     "during the speech while standard error is a terminal.\n\n"
      "  --voice V  the speech engine: google (the default, as the window starts),\n"
      "             naver, or none to skip the speech stage\n"
      "  --play     behave as a job started by auto mode with auto mode on:\n"
      "             play save/sound.mp3 at the end\n"
      "  --only-changes  change-only mode, as with its box ticked in the window:\n"
      "             convert only what was added since the previous change-only\n"
-     "             conversion (before_text.txt in the program's directory; the\n"
+     "             conversion (before_text.txt in the data directory; the\n"
      "             first one converts the whole text)\n\n"
      "exit status: 0 at the job's normal end, 1 when it ended early (nothing\n"
      "or only part written), 2 for bad usage, 3 when both documents were\n"
@@ -75,7 +75,7 @@ constexpr Subcommand kSubcommands[] = {
     {"speak", "standard input read aloud into an MP3 file",
      "usage: tavelio speak [--voice naver|google] [--out FILE]\n\n"
      "Has a Korean voice read the text on standard input (UTF-8) into FILE\n"
-     "(default: save/sound.mp3 in the program's directory).\n\n"
+     "(default: save/sound.mp3 in the data directory).\n\n"
      "  --voice V  naver (the default) or google\n"
      "  --out FILE where the MP3 goes\n\n"
      "While standard error is a terminal, \"part N of M\" there tells which\n"
@@ -84,9 +84,9 @@ constexpr Subcommand kSubcommands[] = {
      cli_speak},
     {"cache", "the size of the speech part cache, or --clear to empty it",
      "usage: tavelio cache [--clear]\n\n"
-     "The speech services' answers are kept per text part in cache/speech in\n"
-     "the program's directory (at most 64 MiB, the least recently used go\n"
-     "first), so that speaking a text again fetches only the parts that\n"
+     "The speech services' answers are kept per text part in speech/ in the\n"
+     "cache directory (see tavelio --help; at most 64 MiB, the least recently\n"
+     "used go first), so that speaking a text again fetches only the parts that\n"
      "changed. Prints the cache's directory, then \"entries: N\" and\n"
      "\"bytes: N\" on lines of their own.\n\n"
      "  --clear    remove every entry first\n\n"
@@ -105,6 +105,12 @@ void print_overview(std::FILE* to) {
     text += cmd.summary;
     text += '\n';
   }
+  text += "\n"
+          "Run from its own folder (the program with icon.ico beside it, where you\n"
+          "may write), Tavelio keeps its files there: that folder is the data\n"
+          "directory, its cache/ the cache directory. Installed (as /usr/bin/tavelio),\n"
+          "the data directory is $XDG_DATA_HOME/tavelio (~/.local/share/tavelio) and\n"
+          "the cache directory $XDG_CACHE_HOME/tavelio (~/.cache/tavelio).\n";
   std::fputs(text.c_str(), to);
 }
 

@@ -52,31 +52,51 @@ std::vector<std::uint8_t> decode_dib(const std::string& data, int width, int hei
   return rgba;
 }
 
-}  // namespace
-
-IcoPicture best_ico_picture(const std::string& bytes) {
+// The directory's entries that lie inside the file. Throws IcoError when
+// the header or the directory is damaged, or no entry is left.
+std::vector<Entry> readable_entries(const std::string& bytes) {
   if (bytes.size() < kHeaderSize || le16(bytes, 0) != 0 || le16(bytes, 2) != 1) throw IcoError("not an icon file");
   const std::size_t count = le16(bytes, 4);
   if (count == 0 || bytes.size() < kHeaderSize + count * kEntrySize) throw IcoError("icon directory is damaged");
-  std::optional<Entry> best;
+  std::vector<Entry> entries;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = kHeaderSize + i * kEntrySize;
     Entry e{static_cast<std::uint8_t>(bytes[at]) == 0 ? 256 : static_cast<std::uint8_t>(bytes[at]),
             static_cast<std::uint8_t>(bytes[at + 1]) == 0 ? 256 : static_cast<std::uint8_t>(bytes[at + 1]),
             static_cast<int>(le16(bytes, at + 6)), le32(bytes, at + 12), le32(bytes, at + 8)};
     if (e.offset > bytes.size() || e.size > bytes.size() - e.offset) continue;
+    entries.push_back(e);
+  }
+  if (entries.empty()) throw IcoError("icon has no readable picture");
+  return entries;
+}
+
+IcoPicture picture_of(const std::string& bytes, const Entry& e) {
+  const std::string data = bytes.substr(e.offset, e.size);
+  IcoPicture picture{e.width, e.height, {}, {}};
+  if (data.starts_with(kPngSignature))
+    picture.png = data;
+  else
+    picture.rgba = decode_dib(data, e.width, e.height);
+  return picture;
+}
+
+}  // namespace
+
+IcoPicture best_ico_picture(const std::string& bytes) {
+  std::optional<Entry> best;
+  for (const Entry& e : readable_entries(bytes)) {
     if (!best || e.width * e.height > best->width * best->height ||
         (e.width * e.height == best->width * best->height && e.bits > best->bits))
       best = e;
   }
-  if (!best) throw IcoError("icon has no readable picture");
-  const std::string data = bytes.substr(best->offset, best->size);
-  IcoPicture picture{best->width, best->height, {}, {}};
-  if (data.starts_with(kPngSignature))
-    picture.png = data;
-  else
-    picture.rgba = decode_dib(data, best->width, best->height);
-  return picture;
+  return picture_of(bytes, *best);
+}
+
+std::vector<IcoPicture> ico_pictures(const std::string& bytes) {
+  std::vector<IcoPicture> pictures;
+  for (const Entry& e : readable_entries(bytes)) pictures.push_back(picture_of(bytes, e));
+  return pictures;
 }
 
 }  // namespace tavelio

@@ -1,5 +1,5 @@
-// Windows icon files (.ico): the best picture in one, as PNG bytes or as
-// RGBA pixels, for toolkits that cannot read .ico themselves.
+// Windows icon files (.ico): their pictures as PNG bytes or as RGBA pixels,
+// for toolkits and desktops that cannot read .ico themselves.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,10 @@ struct IcoPicture {
 // The largest picture of the icon in `bytes` (ties: the deepest colours).
 // Throws IcoError for anything that is not a readable icon.
 IcoPicture best_ico_picture(const std::string& bytes);
+
+// Every picture of the icon in `bytes`, in the order of its directory
+// (entries that lie outside the file are left out). Throws IcoError for
+// anything that is not a readable icon, or when one of its pictures is not.
+std::vector<IcoPicture> ico_pictures(const std::string& bytes);
 
 }  // namespace tavelio

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package that building, running and testing Tavelio
-# needs, and the deb-src lines of Debian 12 from which KAKASI is built
+# needs (its own Debian package's build and checks included), and the
+# deb-src lines of Debian 12 from which KAKASI is built
 # (scripts/build_kakasi.sh runs `apt-get source kakasi`).
 # As root it runs apt-get itself; otherwise it prints the exact line to run and stops.
 set -eu
@@ -14,7 +15,8 @@ PACKAGES="build-essential cmake pkg-config \
  python3 python3-docx openssl \
  xvfb xauth x11-utils imagemagick xdg-utils \
  libx11-dev libxtst-dev x11-xkb-utils xkb-data \
- fonts-noto-cjk"
+ fonts-noto-cjk \
+ debhelper fakeroot lintian desktop-file-utils appstream man-db libpng-dev"
 
 # The source index: Debian 12 from the same mirror as the binary lines.
 SRC_LIST=/etc/apt/sources.list.d/tavelio-deb-src.sources

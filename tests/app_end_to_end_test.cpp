@@ -209,12 +209,18 @@ TEST(EndToEnd, ClosingTheWindowDuringTheFileDialogIsAnOrdinaryClose) {
   }
 }
 
+// Without icon.ico its folder is no application directory: the program
+// keeps its files in the user's folders (temporary ones here), as an
+// installed program whose icon is missing would.
 TEST(EndToEnd, MissingIconStartsWithoutIcon) {
   test::DistCopy app;
   fs::remove(app.dir() / "icon.ico");
-  RunningProgram program(app, {});
+  const fs::path data = app.dir() / "xdg-data", cache = app.dir() / "xdg-cache";
+  RunningProgram program(app, {{"XDG_DATA_HOME", data.string()}, {"XDG_CACHE_HOME", cache.string()}});
   Remote window(program.pid());
   EXPECT_EQ(window.send("lsearch [image names] tavelio_icon"), "-1");
+  EXPECT_TRUE(fs::is_directory(data / "tavelio" / "save"));
+  EXPECT_FALSE(fs::exists(app.dir() / "save"));
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
 }

@@ -265,5 +265,31 @@ TEST_F(WindowTest, ClosingEndsQuicklyEvenWhileAJobWaitsOnTheNetwork) {
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"카나"});
 }
 
+// An installed program keeps its files apart from itself: the window makes
+// save/ in the data directory, takes its icon from where it was installed,
+// names the folders in the help text (four lines before the contact line),
+// and "保存先を開く" opens that save folder.
+TEST(InstalledWindow, KeepsItsFilesInTheUsersFoldersAndSaysWhere) {
+  test::TempDir dir;
+  test::FakeLauncher launcher;
+  fs::create_directories(dir / "share" / "tavelio");
+  fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "share" / "tavelio" / "icon.ico");
+  fs::create_directory(dir / "data");
+  TavelioApp app(WorkFiles(dir / "data", dir / "cache", dir / "share" / "tavelio" / "icon.ico", false));
+  app.tk().eval("update");
+
+  const std::string plain = help_text(), help = help_text(app.files());
+  const std::string contact = plain.substr(plain.rfind("・お問い合わせ："));
+  EXPECT_EQ(help, plain.substr(0, plain.size() - contact.size()) + "・保存先のフォルダは「" + (dir / "data" / "save").string() +
+                      "」です。作業用のファイルは「" + (dir / "data").string() + "」に、音声のキャッシュは「" +
+                      (dir / "cache" / "speech").string() + "」に置かれます。\n\n" + std::string(50, '-') + "\n\n" + contact);
+  EXPECT_EQ(app.tk().eval(std::string(w::box) + " get 1.0 end-1c"), help);
+  EXPECT_TRUE(fs::is_directory(dir / "data" / "save"));
+  EXPECT_NE(app.tk().eval("lsearch [image names] tavelio_icon"), "-1");
+
+  app.tk().eval(std::string(w::button6) + " invoke");
+  EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{(dir / "data" / "save").string()}});
+}
+
 }  // namespace
 }  // namespace tavelio

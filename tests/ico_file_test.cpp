@@ -73,11 +73,28 @@ TEST(IcoFile, TakesTheLargestPictureAndPassesPngThrough) {
   EXPECT_EQ(ours.width, 256);
 }
 
+TEST(IcoFile, ListsEveryPictureOfOurIcon) {
+  const std::vector<IcoPicture> pictures = ico_pictures(read_file_bytes(std::string(TAVELIO_SOURCE_DIR) + "/icon.ico"));
+  std::vector<int> sizes;
+  for (const IcoPicture& p : pictures) {
+    sizes.push_back(p.width);
+    EXPECT_EQ(p.height, p.width);
+    if (p.png.empty()) {
+      EXPECT_EQ(p.rgba.size(), static_cast<std::size_t>(p.width * p.height * 4)) << p.width;
+    }
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 256}));
+  EXPECT_FALSE(pictures.back().png.empty());
+}
+
 TEST(IcoFile, BrokenFilesAreRefused) {
   const std::string good = ico({{2, dib(32, std::string(8, '\0'), std::string(8, '\0'), "")}});
   const std::string cases[] = {"", "not an icon at all", good.substr(0, 10), good.substr(0, good.size() - 4),
                                ico({{2, dib(8, "", "", "")}})};
-  for (const std::string& bytes : cases) EXPECT_THROW(best_ico_picture(bytes), IcoError) << bytes.size();
+  for (const std::string& bytes : cases) {
+    EXPECT_THROW(best_ico_picture(bytes), IcoError) << bytes.size();
+    EXPECT_THROW(ico_pictures(bytes), IcoError) << bytes.size();
+  }
 }
 
 }  // namespace
