@@ -2,6 +2,8 @@
 #include <tk.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/tavelio_app.h"
 #include "platform/ico_file.h"
@@ -11,6 +13,7 @@
 namespace tavelio {
 namespace {
 
+// The photos are named tavelio_icon0, tavelio_icon1, ...
 constexpr const char* kIconImage = "tavelio_icon";
 
 // Tk's photo reads PNG from base64 text.
@@ -37,14 +40,15 @@ std::string base64(const std::string& bytes) {
   return out;
 }
 
-void make_photo(TkInterp& tk, const IcoPicture& picture) {
+// Makes the photo `name` of `picture`.
+void make_photo(TkInterp& tk, const std::string& name, const IcoPicture& picture) {
   if (!picture.png.empty()) {
-    tk.call({"image", "create", "photo", kIconImage, "-format", "png", "-data", base64(picture.png)});
+    tk.call({"image", "create", "photo", name, "-format", "png", "-data", base64(picture.png)});
     return;
   }
-  tk.call({"image", "create", "photo", kIconImage, "-width", std::to_string(picture.width), "-height",
+  tk.call({"image", "create", "photo", name, "-width", std::to_string(picture.width), "-height",
            std::to_string(picture.height)});
-  Tk_PhotoHandle photo = Tk_FindPhoto(tk.raw(), kIconImage);
+  Tk_PhotoHandle photo = Tk_FindPhoto(tk.raw(), name.c_str());
   Tk_PhotoImageBlock block;
   block.pixelPtr = const_cast<unsigned char*>(picture.rgba.data());
   block.width = picture.width;
@@ -63,8 +67,15 @@ void make_photo(TkInterp& tk, const IcoPicture& picture) {
 
 bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico) {
   try {
-    make_photo(tk, best_ico_picture(read_file_bytes(ico)));
-    tk.call({"wm", "iconphoto", ".", "-default", kIconImage});
+    // Every size the icon holds: the desktop picks the one it shows (a
+    // title bar's 16 pixels, a task switcher's 48, a HiDPI dock's 256).
+    std::vector<std::string> words = {"wm", "iconphoto", ".", "-default"};
+    for (const IcoPicture& picture : ico_pictures(read_file_bytes(ico))) {
+      words.push_back(kIconImage + std::to_string(words.size() - 4));
+      make_photo(tk, words.back(), picture);
+    }
+    if (words.size() == 4) throw IcoError("no picture");
+    tk.call(words);
     return true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "starting without a window icon: %s: %s\n", utf8_from_path(ico).c_str(), e.what());

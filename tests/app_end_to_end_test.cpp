@@ -218,7 +218,7 @@ TEST(EndToEnd, MissingIconStartsWithoutIcon) {
   const fs::path data = app.dir() / "xdg-data", cache = app.dir() / "xdg-cache";
   RunningProgram program(app, {{"XDG_DATA_HOME", data.string()}, {"XDG_CACHE_HOME", cache.string()}});
   Remote window(program.pid());
-  EXPECT_EQ(window.send("lsearch [image names] tavelio_icon"), "-1");
+  EXPECT_EQ(window.send("lsearch -glob [image names] tavelio_icon*"), "-1");
   EXPECT_TRUE(fs::is_directory(data / "tavelio" / "save"));
   EXPECT_FALSE(fs::exists(app.dir() / "save"));
   window.send("after 10 {destroy .}");

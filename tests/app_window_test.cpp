@@ -65,7 +65,9 @@ TEST_F(WindowTest, StartUpBuildsTheWindowOfTheTables) {
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 24);
   EXPECT_NE(help_text().find("・お問い合わせ：support@tavelio.example\n"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(dir / "save"));
-  EXPECT_NE(tcl("lsearch [image names] tavelio_icon"), "-1");
+  // The icon at every size it holds, for the desktop to choose from.
+  EXPECT_EQ(tcl("lsort -integer [lmap i [image names] {if {![string match tavelio_icon* $i]} continue; image width $i}]"),
+            "16 32 48 64 256");
 
   struct Place {
     std::string path;
@@ -285,7 +287,7 @@ TEST(InstalledWindow, KeepsItsFilesInTheUsersFoldersAndSaysWhere) {
                       (dir / "cache" / "speech").string() + "」に置かれます。\n\n" + std::string(50, '-') + "\n\n" + contact);
   EXPECT_EQ(app.tk().eval(std::string(w::box) + " get 1.0 end-1c"), help);
   EXPECT_TRUE(fs::is_directory(dir / "data" / "save"));
-  EXPECT_NE(app.tk().eval("lsearch [image names] tavelio_icon"), "-1");
+  EXPECT_NE(app.tk().eval("lsearch -glob [image names] tavelio_icon*"), "-1");
 
   app.tk().eval(std::string(w::button6) + " invoke");
   EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{(dir / "data" / "save").string()}});
