@@ -229,18 +229,27 @@ class WineWindow : public ::testing::Test {
     Wine::instance().end_session();
   }
 
+  // Starts the program on the private display and waits (two minutes at
+  // most) for its window titled "Tavelio v2.1"; 0 when none came. `x` is
+  // then a connection to the display.
+  Window start_and_find_window() {
+    program = std::make_unique<WindowProgram>(app, display.name());
+    x.reset(XOpenDisplay(display.name().c_str()));
+    if (x == nullptr) return 0;
+    XSetErrorHandler(ignore_x_errors);
+    Window window = 0;
+    poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+    return program->running() ? window : 0;
+  }
+
   test::PrivateDisplay display;
   test::WindowsDistCopy app;
   std::unique_ptr<WindowProgram> program;
+  std::unique_ptr<Display, int (*)(Display*)> x{nullptr, XCloseDisplay};
 };
 
 TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
-  program = std::make_unique<WindowProgram>(app, display.name());
-  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
-  ASSERT_NE(x, nullptr);
-  XSetErrorHandler(ignore_x_errors);
-  Window window = 0;
-  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  const Window window = start_and_find_window();
   ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"; standard output:\n" << program->printed();
   ASSERT_TRUE(poll(30s, [&] { return program->printed() == "initial file: \n"; })) << program->printed();
 
@@ -284,12 +293,7 @@ namespace tavelio {
 namespace {
 
 TEST_F(WineWindow, HasItsIconAtEverySizeAndOpensTheFileDialog) {
-  program = std::make_unique<WindowProgram>(app, display.name());
-  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
-  ASSERT_NE(x, nullptr);
-  XSetErrorHandler(ignore_x_errors);
-  Window window = 0;
-  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  const Window window = start_and_find_window();
   ASSERT_TRUE(window != 0 && program->running()) << "no window; standard output:\n" << program->printed();
 
   // The title bar's and the task switcher's pictures, as Wine hands them to
@@ -363,12 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Dpi, ScaledWineWindow, ::testing::Values(120, 144, 192)
 
 TEST_P(ScaledWineWindow, IsTheSameWindowLarger) {
   const std::map<int, std::pair<int, int>> sizes = {{120, {750, 625}}, {144, {900, 750}}, {192, {1200, 1000}}};
-  program = std::make_unique<WindowProgram>(app, display.name());
-  const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(display.name().c_str()), XCloseDisplay);
-  ASSERT_NE(x, nullptr);
-  XSetErrorHandler(ignore_x_errors);
-  Window window = 0;
-  poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+  const Window window = start_and_find_window();
   ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"";
   XWindowAttributes attributes{};
   ASSERT_TRUE(poll(30s, [&] {
