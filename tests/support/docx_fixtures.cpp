@@ -9,6 +9,7 @@ namespace tavelio::test {
 namespace {
 
 constexpr char kSeparator = '\x1e';
+constexpr char kFileSeparator = '\x1d';
 const std::string kPython = "/usr/bin/python3";
 const std::string kTool = std::string(TAVELIO_TEST_TOOLS) + "/docx_tool.py";
 
@@ -36,19 +37,32 @@ std::string docx_with_body(std::string_view body_xml) {
 }
 
 std::vector<std::string> independent_read_docx(const std::filesystem::path& path) {
-  const ProcessResult r = run_process({kPython, kTool, "read", path.string()});
-  if (r.exit_code != 0) throw std::runtime_error("python-docx cannot read " + path.string() + ": " + r.err);
+  return independent_read_docx(std::vector<std::filesystem::path>{path}).at(0);
+}
+
+std::vector<std::vector<std::string>> independent_read_docx(const std::vector<std::filesystem::path>& paths) {
+  std::vector<std::string> argv = {kPython, kTool, "read"};
+  for (const auto& path : paths) argv.push_back(path.string());
+  const ProcessResult r = run_process(argv);
+  if (r.exit_code != 0) throw std::runtime_error("python-docx cannot read " + argv.back() + ": " + r.err);
+  std::vector<std::vector<std::string>> documents;
   std::vector<std::string> paragraphs;
   std::string current;
   for (char c : r.out) {
     if (c == kSeparator) {
       paragraphs.push_back(current);
       current.clear();
+    } else if (c == kFileSeparator) {
+      documents.push_back(std::move(paragraphs));
+      paragraphs.clear();
     } else {
       current.push_back(c);
     }
   }
-  return paragraphs;
+  if (documents.size() != paths.size())
+    throw std::runtime_error("python-docx read " + std::to_string(documents.size()) + " of " + std::to_string(paths.size()) +
+                             " documents");
+  return documents;
 }
 
 void independent_write_docx(const std::filesystem::path& path, const std::vector<std::string>& paragraphs) {

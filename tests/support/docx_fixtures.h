@@ -17,6 +17,9 @@ std::string docx_with_document_xml(std::string_view document_xml);
 
 // Paragraph texts as python-docx reads them.
 std::vector<std::string> independent_read_docx(const std::filesystem::path& path);
+// The same for several documents in one run of python-docx (its start
+// takes most of a reading), in the order given.
+std::vector<std::vector<std::string>> independent_read_docx(const std::vector<std::filesystem::path>& paths);
 // A document written by python-docx with one paragraph per text.
 void independent_write_docx(const std::filesystem::path& path, const std::vector<std::string>& paragraphs);
 
