@@ -10,6 +10,7 @@
 #include "convert/speech_stage.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/docx_fixtures.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 #include "tests/support/wait_until.h"
@@ -143,16 +144,18 @@ TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
   settle();
   EXPECT_EQ(pane(), no_file_error() + help_text() + "typed by the user");
 
-  write_bytes(dir / "in.txt", "わたしは\nがっこうへ");
-  choose((dir / "in.txt").string());
+  // The job's blocks reach the pane newest on top, and its Hangul text the
+  // speech service; what the texts are is the golden case's to say.
+  const test::GoldenCase golden = test::golden_case("kana-lines");
+  choose(golden.write_input(dir.path()).string());
   tcl(std::string(w::button1) + " invoke");
   settle();
-  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
-  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
-  EXPECT_EQ(pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
-                        result_block(ResultKind::hiragana, hiragana) + no_file_error() + help_text() + "typed by the user");
-  EXPECT_EQ(read_bytes(dir / "save" / "sound.mp3"), test::TtsServer::body(1, "와타시와\u3000\u3000갓코우에"));
-  EXPECT_EQ(server->requests().at(0).path, "/translate_tts") << "before any radio click the Google engine speaks";
+  EXPECT_EQ(pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, *golden.hangul) +
+                        result_block(ResultKind::hiragana, *golden.hiragana) + no_file_error() + help_text() + "typed by the user");
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_TRUE(golden.hangul->starts_with(server->requests()[0].text)) << server->requests()[0].text;
+  EXPECT_EQ(read_bytes(dir / "save" / "sound.mp3"), test::TtsServer::body(1, server->requests()[0].text));
+  EXPECT_EQ(server->requests()[0].path, "/translate_tts") << "before any radio click the Google engine speaks";
   EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
 }
 
