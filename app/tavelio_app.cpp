@@ -47,7 +47,7 @@ proc tavelio_open_file {args} {
 
 }  // namespace
 
-TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
+TavelioApp::TavelioApp(WorkFiles files, const SecondClock& clock) : files_(std::move(files)), clock_(clock) {
   tk_ = std::make_unique<TkInterp>("tavelio");
   gui_ = std::make_unique<GuiThread>();
   pane_ = std::make_unique<MessagePane>(*gui_, *tk_);
@@ -147,7 +147,8 @@ void TavelioApp::make_check_boxes() {
   check_box1_ = std::make_unique<check_dog>(
       *tk_, state_, out_, err_,
       dog::Calls{[this](const std::string& path) { notice(path_from_utf8(path)); }, [this] { return look_again(); },
-                 [this] { watch_lost(); }});
+                 [this] { watch_lost(); }},
+      clock_);
   struct Box {
     const char* path;
     const char* text;
