@@ -144,14 +144,15 @@ TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
   EXPECT_TRUE(window.wait_for_top(speech_notice()));
   EXPECT_EQ(launcher.calls().back(), std::vector<std::string>{(app.dir() / "save" / "sound.mp3").string()});
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"네코"});
-  std::this_thread::sleep_for(1100ms);  // the next save in another second
+  // The next save, in the same second or a later one: a repeat of a second
+  // is looked at again once that second is over.
   save("printf 'いぬ' > \"$1\"");
   EXPECT_EQ(wait_for_plays(2), 2u) << "once per save";
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 
-  // A thousand rapid saves, a second later one more: one job at a time,
-  // and the last save is what hangul.docx holds at the end.
-  save("i=0; while [ $i -lt 1000 ]; do printf 'とり' > \"$1\"; i=$((i+1)); done; sleep 1.1; printf 'さかな' > \"$1\"");
+  // A thousand rapid saves and one more: one job at a time, and the last
+  // save is what hangul.docx holds at the end.
+  save("i=0; while [ $i -lt 1000 ]; do printf 'とり' > \"$1\"; i=$((i+1)); done; printf 'さかな' > \"$1\"");
   bool last_converted = false;
   for (int i = 0; i < 1500 && !last_converted; ++i) {
     std::this_thread::sleep_for(40ms);
