@@ -27,10 +27,11 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
-    server->apply_env();
+    test::apply_no_speech_server_env();
     app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
   }
-  void restart_server(const std::string& config) {
+  // The loopback speech server, for a test whose jobs speak.
+  void restart_server(const std::string& config = "{}") {
     server = std::make_unique<test::TtsServer>(config);
     server->apply_env();
   }
@@ -50,7 +51,7 @@ class WindowTest : public ::testing::Test {
   std::string option(const std::string& path, const std::string& name) { return app->tk().call({path, "cget", name}); }
 
   test::TempDir dir;
-  std::unique_ptr<test::TtsServer> server = std::make_unique<test::TtsServer>();
+  std::unique_ptr<test::TtsServer> server;
   std::unique_ptr<TavelioApp> app;
 };
 
@@ -146,6 +147,7 @@ TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
 
   // The job's blocks reach the pane newest on top, and its Hangul text the
   // speech service; what the texts are is the golden case's to say.
+  restart_server();
   const test::GoldenCase golden = test::golden_case("kana-lines");
   choose(golden.write_input(dir.path()).string());
   tcl(std::string(w::button1) + " invoke");
@@ -160,6 +162,7 @@ TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
 }
 
 TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenAgain) {
+  restart_server();
   const fs::path in = dir / "diary.txt";
   write_bytes(in, "きょうは　はれ。\n");
   choose(in.string());
@@ -196,6 +199,7 @@ TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenA
 }
 
 TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
+  restart_server();
   write_bytes(dir / "in.txt", "かな");
   choose((dir / "in.txt").string());
   for (const auto& [radio, path] : {std::pair{w::r_button5, "/api/nvoice"}, std::pair{w::r_button4, "/translate_tts"}}) {

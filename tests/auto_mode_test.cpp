@@ -67,12 +67,13 @@ class AutoModeTest : public ::testing::Test {
     fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
     fs::create_directories(docs);
     write_bytes(input, "かな");
-    restart_server("{}");
+    test::apply_no_speech_server_env();
     app = std::make_unique<TavelioApp>(WorkFiles{dir.path()}, clock);
   }
   ~AutoModeTest() override { app.reset(); }
 
-  void restart_server(const std::string& config) {
+  // The loopback speech server, for a test whose jobs speak.
+  void restart_server(const std::string& config = "{}") {
     server = std::make_unique<test::TtsServer>(config);
     server->apply_env();
   }
@@ -150,6 +151,7 @@ class AutoModeTest : public ::testing::Test {
 };
 
 TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
+  restart_server();
   fs::create_directories(docs / "old");
   fs::create_directories(docs / "empty");
   fs::create_directories(dir / "elsewhere");
@@ -264,6 +266,7 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
 }
 
 TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
+  restart_server();
   choose(input);
   click(w::button1);
   wait_jobs(1);
@@ -290,6 +293,7 @@ TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
 // the watched tree. A notice about a file exactly as a job wrote it starts
 // nothing.
 TEST_F(AutoModeTest, AJobsOwnWriteOfAFileBearingTheSelectedNameStartsNothing) {
+  restart_server();
   const fs::path mine = dir / "hiragana.docx";
   test::independent_write_docx(mine, {"ねこ"});
   auto_mode_on(mine);
@@ -335,6 +339,7 @@ TEST_F(AutoModeTest, ASaveAfterTheJobReadTheFileIsConverted) {
 // unticked, and the pane says why; ticking it again watches the folder
 // made anew.
 TEST_F(AutoModeTest, TheWatchedFolderGoneUnticksTheBoxAndSaysWhy) {
+  restart_server();
   for (const bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "moved away" : "removed");
     clock.next_second();  // away from the last round's save
