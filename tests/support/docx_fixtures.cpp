@@ -15,25 +15,31 @@ const std::string kTool = std::string(TAVELIO_TEST_TOOLS) + "/docx_tool.py";
 
 }  // namespace
 
-std::string docx_with_document_xml(std::string_view document_xml) {
-  return write_zip({
+std::string docx_with_document_xml(std::string document_xml) {
+  std::vector<ZipEntry> entries;
+  entries.push_back(
       {"[Content_Types].xml",
        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
        R"(<Default Extension="xml" ContentType="application/xml"/>)"
-       R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)"},
+       R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)"});
+  entries.push_back(
       {"_rels/.rels",
        R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)"},
-      {"word/document.xml", std::string(document_xml)},
-  });
+       R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)"});
+  entries.push_back({"word/document.xml", std::move(document_xml)});
+  return write_zip(entries);
 }
 
 std::string docx_with_body(std::string_view body_xml) {
-  return docx_with_document_xml(
+  const std::string_view head =
       R"(<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-      R"(<w:body>)" +
-      std::string(body_xml) + R"(</w:body></w:document>)");
+      R"(<w:body>)";
+  const std::string_view tail = R"(</w:body></w:document>)";
+  std::string xml;
+  xml.reserve(head.size() + body_xml.size() + tail.size());
+  xml.append(head).append(body_xml).append(tail);
+  return docx_with_document_xml(std::move(xml));
 }
 
 std::vector<std::string> independent_read_docx(const std::filesystem::path& path) {

@@ -12,8 +12,9 @@ namespace tavelio::test {
 // The bytes of a minimal package whose main part has `body_xml` inside
 // w:body (namespace prefix w).
 std::string docx_with_body(std::string_view body_xml);
-// The bytes of a package with the given main-part XML as it stands.
-std::string docx_with_document_xml(std::string_view document_xml);
+// The bytes of a package with the given main-part XML as it stands (taken
+// over, not copied: some tests pass hundreds of megabytes).
+std::string docx_with_document_xml(std::string document_xml);
 
 // Paragraph texts as python-docx reads them.
 std::vector<std::string> independent_read_docx(const std::filesystem::path& path);
