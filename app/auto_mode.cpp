@@ -91,8 +91,9 @@ void dog::look_again_loop(std::stop_token stop) {
   }
 }
 
-check_dog::check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls)
-    : tk_(tk), state_(state), out_(out), err_(err), event_handler_(state, out, std::move(calls)) {
+check_dog::check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls,
+                     const SecondClock& clock)
+    : tk_(tk), state_(state), out_(out), err_(err), event_handler_(state, out, std::move(calls), clock) {
   const std::string bg_btn(c::bg_btn), text_btn(c::text_btn), bg_box(c::bg_box);
   tk_.set_var(w::check_dog_value, "0");
   tk_.call({"checkbutton", w::check_box1, "-text", "自動変換・自動再生", "-variable", w::check_dog_value, "-command",

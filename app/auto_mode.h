@@ -101,8 +101,10 @@ class dog : public FileEventHandler {
 class check_dog {
  public:
   // Makes the box (disabled, unticked, command `swich_dog`) and its
-  // handler. The Tcl command swich_dog is the owner's to register.
-  check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls);
+  // handler, which pairs notices with the seconds of `clock` (it must
+  // outlive the box). The Tcl command swich_dog is the owner's to register.
+  check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls,
+            const SecondClock& clock = wall_clock());
   check_dog(const check_dog&) = delete;
   check_dog& operator=(const check_dog&) = delete;
   // Stops the watcher and waits for its thread.

@@ -48,7 +48,7 @@ proc tavelio_open_file {args} {
 
 }  // namespace
 
-TavelioApp::TavelioApp(WorkFiles files) : files_(std::move(files)) {
+TavelioApp::TavelioApp(WorkFiles files, const SecondClock& clock) : files_(std::move(files)), clock_(clock) {
   tk_ = std::make_unique<TkInterp>("tavelio");
   gui_ = std::make_unique<GuiThread>();
   pane_ = std::make_unique<MessagePane>(*gui_, *tk_);
@@ -194,7 +194,8 @@ void TavelioApp::make_widgets() {
   check_box1_ = std::make_unique<check_dog>(
       *tk_, state_, out_, err_,
       dog::Calls{[this](const std::string& path) { notice(path_from_utf8(path)); }, [this] { return look_again(); },
-                 [this] { watch_lost(); }});
+                 [this] { watch_lost(); }},
+      clock_);
   check_box2_ = std::make_unique<check_diff>(*tk_, state_);
   check_box3_ = std::make_unique<always_top>(*tk_);
   for (const WidgetRow& row : kWidgetTable) make_widget(row);

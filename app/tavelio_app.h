@@ -35,7 +35,9 @@ class TavelioApp {
  public:
   // Start-up up to the event loop: state, window, widgets, help text, key
   // binding, the "initial file:" line. Throws TkError without a display.
-  explicit TavelioApp(WorkFiles files);
+  // Auto mode tells the seconds of its notices by `clock`, which must
+  // outlive the app.
+  explicit TavelioApp(WorkFiles files, const SecondClock& clock = wall_clock());
   TavelioApp(const TavelioApp&) = delete;
   TavelioApp& operator=(const TavelioApp&) = delete;
   ~TavelioApp();
@@ -89,6 +91,7 @@ class TavelioApp {
   bool wanted_play();
 
   WorkFiles files_;
+  const SecondClock& clock_;
   SharedState state_;
   DiagnosticLines out_{stdout};
   DiagnosticLines err_{stderr};

@@ -17,6 +17,7 @@
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/process.h"
 #include "tests/support/running_program.h"
 #include "tests/support/tts_server.h"
@@ -36,8 +37,9 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   test::FakeLauncher launcher;
   auto env = server.env();
   env["PATH"] = launcher.path_variable();
+  const test::GoldenCase golden = test::golden_case("kana-lines");
   const fs::path input = app.dir() / "my text.txt";
-  test::write_bytes(input, "わたしは\nがっこうへ");
+  test::write_bytes(input, golden.input);
 
   RunningProgram program(app, env);
   Remote window(program.pid());
@@ -55,11 +57,9 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   window.send(".button3 invoke");
   EXPECT_EQ(window.send(".box_s get"), input.string());
   window.send(".button1 invoke");
-  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
-  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
   ASSERT_TRUE(window.wait_for_top(speech_notice()));
-  EXPECT_EQ(window.pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
-                               result_block(ResultKind::hiragana, hiragana) + no_file_error() + help_text() + "z");
+  EXPECT_EQ(window.pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, *golden.hangul) +
+                               result_block(ResultKind::hiragana, *golden.hiragana) + no_file_error() + help_text() + "z");
 
   window.send(".button2 invoke");
   EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
@@ -72,9 +72,9 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
 
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
-  EXPECT_EQ(program.printed(), "initial file: \n押したキー：Z\ninitial file: " + input.string() + "\n" + hiragana + "\n" + hangul + "\n");
-  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{hiragana});
-  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
+  EXPECT_EQ(program.printed(), "initial file: \n押したキー：Z\ninitial file: " + input.string() + "\n" + golden.diagnostics);
+  EXPECT_EQ(test::independent_read_docx({app.dir() / "save" / "hiragana.docx", app.dir() / "save" / "hangul.docx"}),
+            (std::vector<std::vector<std::string>>{{*golden.hiragana}, {*golden.hangul}}));
 }
 
 // Another program's job holds the directory: the window says that its job
@@ -144,14 +144,15 @@ TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
   EXPECT_TRUE(window.wait_for_top(speech_notice()));
   EXPECT_EQ(launcher.calls().back(), std::vector<std::string>{(app.dir() / "save" / "sound.mp3").string()});
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"네코"});
-  std::this_thread::sleep_for(1100ms);  // the next save in another second
+  // The next save, in the same second or a later one: a repeat of a second
+  // is looked at again once that second is over.
   save("printf 'いぬ' > \"$1\"");
   EXPECT_EQ(wait_for_plays(2), 2u) << "once per save";
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 
-  // A thousand rapid saves, a second later one more: one job at a time,
-  // and the last save is what hangul.docx holds at the end.
-  save("i=0; while [ $i -lt 1000 ]; do printf 'とり' > \"$1\"; i=$((i+1)); done; sleep 1.1; printf 'さかな' > \"$1\"");
+  // A thousand rapid saves and one more: one job at a time, and the last
+  // save is what hangul.docx holds at the end.
+  save("i=0; while [ $i -lt 1000 ]; do printf 'とり' > \"$1\"; i=$((i+1)); done; printf 'さかな' > \"$1\"");
   bool last_converted = false;
   for (int i = 0; i < 1500 && !last_converted; ++i) {
     std::this_thread::sleep_for(40ms);

@@ -11,6 +11,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
 #include "tests/support/wait_until.h"
@@ -27,10 +28,11 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
-    server->apply_env();
+    test::apply_no_speech_server_env();
     app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
   }
-  void restart_server(const std::string& config) {
+  // The loopback speech server, for a test whose jobs speak.
+  void restart_server(const std::string& config = "{}") {
     server = std::make_unique<test::TtsServer>(config);
     server->apply_env();
   }
@@ -50,7 +52,7 @@ class WindowTest : public ::testing::Test {
   std::string option(const std::string& path, const std::string& name) { return app->tk().call({path, "cget", name}); }
 
   test::TempDir dir;
-  std::unique_ptr<test::TtsServer> server = std::make_unique<test::TtsServer>();
+  std::unique_ptr<test::TtsServer> server;
   std::unique_ptr<TavelioApp> app;
 };
 
@@ -146,20 +148,24 @@ TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
   settle();
   EXPECT_EQ(pane(), no_file_error() + help_text() + "typed by the user");
 
-  write_bytes(dir / "in.txt", "わたしは\nがっこうへ");
-  choose((dir / "in.txt").string());
+  // The job's blocks reach the pane newest on top, and its Hangul text the
+  // speech service; what the texts are is the golden case's to say.
+  restart_server();
+  const test::GoldenCase golden = test::golden_case("kana-lines");
+  choose(golden.write_input(dir.path()).string());
   tcl(std::string(w::button1) + " invoke");
   settle();
-  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
-  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
-  EXPECT_EQ(pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
-                        result_block(ResultKind::hiragana, hiragana) + no_file_error() + help_text() + "typed by the user");
-  EXPECT_EQ(read_bytes(dir / "save" / "sound.mp3"), test::TtsServer::body(1, "와타시와\u3000\u3000갓코우에"));
-  EXPECT_EQ(server->requests().at(0).path, "/translate_tts") << "before any radio click the Google engine speaks";
+  EXPECT_EQ(pane(), speech_notice() + generating_banner() + result_block(ResultKind::hangul, *golden.hangul) +
+                        result_block(ResultKind::hiragana, *golden.hiragana) + no_file_error() + help_text() + "typed by the user");
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_TRUE(golden.hangul->starts_with(server->requests()[0].text)) << server->requests()[0].text;
+  EXPECT_EQ(read_bytes(dir / "save" / "sound.mp3"), test::TtsServer::body(1, server->requests()[0].text));
+  EXPECT_EQ(server->requests()[0].path, "/translate_tts") << "before any radio click the Google engine speaks";
   EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
 }
 
 TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenAgain) {
+  restart_server();
   const fs::path in = dir / "diary.txt";
   write_bytes(in, "きょうは　はれ。\n");
   choose(in.string());
@@ -196,6 +202,7 @@ TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenA
 }
 
 TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
+  restart_server();
   write_bytes(dir / "in.txt", "かな");
   choose((dir / "in.txt").string());
   for (const auto& [radio, path] : {std::pair{w::r_button5, "/api/nvoice"}, std::pair{w::r_button4, "/translate_tts"}}) {

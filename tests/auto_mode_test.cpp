@@ -5,9 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <ctime>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/own_writes.h"
@@ -29,12 +29,37 @@ namespace w = widgets;
 using namespace std::chrono_literals;
 using test::write_bytes;
 
-// Sleeps until the wall clock has just entered a new second (plus `into`).
-void start_of_next_second(std::chrono::milliseconds into = 20ms) {
-  const auto now = std::chrono::system_clock::now();
-  const auto next = std::chrono::ceil<std::chrono::seconds>(now + 1ms);
-  std::this_thread::sleep_until(next + into);
-}
+// Whole seconds that the test sets. A second moves on only when the test
+// says so, and then only once every look that waited for the earlier
+// seconds has been let go.
+class TestClock : public SecondClock {
+ public:
+  explicit TestClock(std::int64_t now) : now_(now) {}
+  std::int64_t now() const override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  bool wait_past(std::int64_t second, std::stop_token stop) const override {
+    std::unique_lock lock(mutex_);
+    const auto waiting = waiting_.insert(second);
+    const bool over = changed_.wait(lock, stop, [&] { return now_ > second; });
+    waiting_.erase(waiting);
+    changed_.notify_all();
+    return over;
+  }
+  void next_second() {
+    std::unique_lock lock(mutex_);
+    ++now_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return waiting_.empty() || *waiting_.begin() >= now_; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable_any changed_;
+  mutable std::multiset<std::int64_t> waiting_;
+  std::int64_t now_;
+};
 
 class AutoModeTest : public ::testing::Test {
  protected:
@@ -42,12 +67,13 @@ class AutoModeTest : public ::testing::Test {
     fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
     fs::create_directories(docs);
     write_bytes(input, "かな");
-    restart_server("{}");
-    app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
+    test::apply_no_speech_server_env();
+    app = std::make_unique<TavelioApp>(WorkFiles{dir.path()}, clock);
   }
   ~AutoModeTest() override { app.reset(); }
 
-  void restart_server(const std::string& config) {
+  // The loopback speech server, for a test whose jobs speak.
+  void restart_server(const std::string& config = "{}") {
     server = std::make_unique<test::TtsServer>(config);
     server->apply_env();
   }
@@ -86,6 +112,22 @@ class AutoModeTest : public ::testing::Test {
     for (int i = 0; i < 12000 && jobs() < n; ++i) std::this_thread::sleep_for(5ms);
     return jobs() >= n;
   }
+  // Returns once the watcher has handled every event before this call: it
+  // handles them in order, and the new directory it then watches comes last.
+  void events_handled() {
+    const fs::path marker = docs / ("handled" + std::to_string(++markers));
+    fs::create_directories(marker);
+    wait_watched(marker);
+  }
+  // Gives a loop of jobs (each job's writes starting the next) the time to
+  // show: seconds go by, and each job has ended before the next look.
+  void expect_no_loop() {
+    for (int i = 0; i < 10; ++i) {
+      clock.next_second();
+      std::this_thread::sleep_for(100ms);
+      app->jobs().wait_idle();
+    }
+  }
   // Polls until `n` jobs got that far and no job runs or waits.
   void wait_jobs(std::size_t n) {
     for (int i = 0; i < 3000 && jobs() < n; ++i) std::this_thread::sleep_for(10ms);
@@ -101,10 +143,15 @@ class AutoModeTest : public ::testing::Test {
   const fs::path input = docs / "in.txt";
   test::FakeLauncher launcher;
   std::unique_ptr<test::TtsServer> server;
+  // The seconds auto mode pairs its notices with: a new second is the
+  // test's to start, never a wait for the wall clock.
+  TestClock clock{3'000'000'000};
+  int markers = 0;
   std::unique_ptr<TavelioApp> app;
 };
 
 TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
+  restart_server();
   fs::create_directories(docs / "old");
   fs::create_directories(docs / "empty");
   fs::create_directories(dir / "elsewhere");
@@ -127,10 +174,10 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
        1},
       {"two writes in two seconds",
        [&] {
-         start_of_next_second(700ms);
-         const std::time_t first = std::time(nullptr);
+         const std::size_t before = jobs();
          write_bytes(input, "かな");
-         while (std::time(nullptr) == first) std::this_thread::sleep_for(1ms);
+         ASSERT_TRUE(reach_jobs(before + 1));  // the first write's notice came in its second
+         clock.next_second();
          write_bytes(input, "かなかな");
        },
        2},
@@ -155,13 +202,17 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
   };
   std::size_t total = 0;
   for (const auto& c : cases) {
-    start_of_next_second();  // away from the pair of the last check's save
+    clock.next_second();  // away from the pair of the last check's save
     c.act();
+    events_handled();
     total += c.conversions;
     wait_jobs(total);
-    // A save of the selected file in a later second shows that the events
-    // before it were all handled, and adds exactly one conversion.
-    start_of_next_second();
+    // A save of the selected file in a second of its own shows that the
+    // events before it were all handled, and adds exactly one conversion.
+    // The second moves on first, and the looks at repeats of the last one
+    // (which find the file as its last job read it) are over before the save.
+    clock.next_second();
+    events_handled();
     write_bytes(input, "かな");
     wait_jobs(++total);
     EXPECT_EQ(jobs(), total) << c.name;
@@ -178,7 +229,7 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
 
 TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
   // Each speech request takes 1.5 s, so a job is surely still running when
-  // the next step comes, and the saves below fall in different seconds.
+  // the next step comes; each save below comes in a second of its own.
   restart_server(R"({"delay_ms": 1500})");
   auto_mode_on(input);
 
@@ -190,11 +241,13 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
   // of the save plays after it.
   click(w::button1);
   ASSERT_TRUE(reach_jobs(2));
+  clock.next_second();
   write_bytes(input, "かなかな");
   wait_jobs(3);
   EXPECT_EQ(launcher.wait_for_calls(1).size(), 1u);
 
   // A click during the watcher's job leaves that job's playback alone.
+  clock.next_second();
   write_bytes(input, "かな");
   ASSERT_TRUE(reach_jobs(4));
   click(w::button1);
@@ -203,6 +256,7 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
 
   // Unticked while the watcher's job waits for its speech: no playback, and
   // the trigger flag is reset all the same.
+  clock.next_second();
   write_bytes(input, "かなかなか");
   ASSERT_TRUE(reach_jobs(6));
   click(w::check_box1);
@@ -212,25 +266,22 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
 }
 
 TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
+  restart_server();
   choose(input);
   click(w::button1);
   wait_jobs(1);
   const fs::path hiragana = dir / "save" / "hiragana.docx";
   auto_mode_on(hiragana);
 
-  start_of_next_second();
+  clock.next_second();
   test::independent_write_docx(hiragana, {"ねこ"});  // the user's save
   wait_jobs(2);
-  // Each job rewrites hiragana.docx; give a loop a few seconds to show.
-  for (int i = 0; i < 30; ++i) {
-    std::this_thread::sleep_for(100ms);
-    app->jobs().wait_idle();
-  }
+  expect_no_loop();
   EXPECT_EQ(jobs(), 2u);
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"네코"});
 
   // A later save by the user is converted again.
-  start_of_next_second();
+  clock.next_second();
   test::independent_write_docx(hiragana, {"いぬ"});
   wait_jobs(3);
   EXPECT_EQ(jobs(), 3u);
@@ -242,15 +293,13 @@ TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
 // the watched tree. A notice about a file exactly as a job wrote it starts
 // nothing.
 TEST_F(AutoModeTest, AJobsOwnWriteOfAFileBearingTheSelectedNameStartsNothing) {
+  restart_server();
   const fs::path mine = dir / "hiragana.docx";
   test::independent_write_docx(mine, {"ねこ"});
   auto_mode_on(mine);
   test::independent_write_docx(mine, {"いぬ"});  // the user's save
   wait_jobs(1);
-  for (int i = 0; i < 30; ++i) {  // give a loop a few seconds to show
-    std::this_thread::sleep_for(100ms);
-    app->jobs().wait_idle();
-  }
+  expect_no_loop();
   EXPECT_EQ(jobs(), 1u);
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 }
@@ -270,9 +319,11 @@ TEST_F(AutoModeTest, ASaveAfterTheJobReadTheFileIsConverted) {
   for (const Round& r : rounds) {
     SCOPED_TRACE(r.second);
     const std::size_t before = jobs();
+    clock.next_second();
     write_bytes(input, r.first);
     ASSERT_TRUE(reach_jobs(before + 1));  // that job has read the first save
     write_bytes(input, r.second);
+    clock.next_second();  // whether its notice came before or after
     bool converted = false;
     for (int i = 0; i < 6000 && !converted; ++i) {
       tcl("update");
@@ -288,8 +339,10 @@ TEST_F(AutoModeTest, ASaveAfterTheJobReadTheFileIsConverted) {
 // unticked, and the pane says why; ticking it again watches the folder
 // made anew.
 TEST_F(AutoModeTest, TheWatchedFolderGoneUnticksTheBoxAndSaysWhy) {
+  restart_server();
   for (const bool moved : {false, true}) {
     SCOPED_TRACE(moved ? "moved away" : "removed");
+    clock.next_second();  // away from the last round's save
     auto_mode_on(input);
     if (moved)
       fs::rename(docs, dir / "moved");
@@ -339,32 +392,6 @@ TEST_F(AutoModeTest, ClosingTheWindowStopsTheWatcher) {
   EXPECT_TRUE(app->run());
   EXPECT_EQ(app->auto_mode().observer(), nullptr);
 }
-
-// Whole seconds that the test sets.
-class TestClock : public SecondClock {
- public:
-  explicit TestClock(std::int64_t now) : now_(now) {}
-  std::int64_t now() const override {
-    std::lock_guard lock(mutex_);
-    return now_;
-  }
-  bool wait_past(std::int64_t second, std::stop_token stop) const override {
-    std::unique_lock lock(mutex_);
-    return changed_.wait(lock, stop, [&] { return now_ > second; });
-  }
-  void next_second() {
-    {
-      std::lock_guard lock(mutex_);
-      ++now_;
-    }
-    changed_.notify_all();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable_any changed_;
-  std::int64_t now_;
-};
 
 // Polls `count` until it reaches `n`, a minute at most.
 bool reaches(const std::atomic<int>& count, int n) {

@@ -15,6 +15,7 @@
 #include "tests/support/docx_fixtures.h"
 #include "convert/speech_stage.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/process.h"
 #include "tests/support/tts_server.h"
 
@@ -46,19 +47,25 @@ TEST(CommandLine, ReadingFoldsReadsAndCleansUp) {
   EXPECT_EQ(run_process({app.program(), "reading"}, with_input("\x82\xA0")).exit_code, 1);
 }
 
+// The command's output is the golden case's: its blocks on standard
+// output, its diagnostic lines on standard error, its documents.
+void expect_golden_conversion(const test::GoldenCase& golden, const DistCopy& app, const test::ProcessResult& r) {
+  EXPECT_EQ(r.exit_code, golden.converts() ? 0 : 1) << r.err;
+  EXPECT_EQ(r.out, golden.blocks);
+  EXPECT_EQ(r.err, golden.diagnostics);
+  if (golden.converts()) {
+    EXPECT_EQ(test::independent_read_docx({app.dir() / "save" / "hiragana.docx", app.dir() / "save" / "hangul.docx"}),
+              (std::vector<std::vector<std::string>>{{*golden.hiragana}, {*golden.hangul}}));
+  }
+}
+
 TEST(CommandLine, ConvertPrintsTheBlocksAndWritesBothDocuments) {
   DistCopy app;
+  const test::GoldenCase golden = test::golden_case("kanji-sentence");
   const auto txt = app.dir() / "in put.txt";
-  test::write_bytes(txt, "わたしは\nがっこうへ");
-  const auto r = run_process({app.program(), "convert", "--voice", "none", txt.string()});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
-  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
-  EXPECT_EQ(r.out, result_block(ResultKind::hiragana, hiragana) + result_block(ResultKind::hangul, hangul));
-  EXPECT_EQ(r.err, hiragana + "\n" + hangul + "\n");
-  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{hiragana});
-  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{hangul});
-  EXPECT_TRUE(std::filesystem::exists(app.dir() / "replace.txt"));
+  test::write_bytes(txt, golden.input);
+  expect_golden_conversion(golden, app, run_process({app.program(), "convert", "--voice", "none", txt.string()}));
+  EXPECT_EQ(test::read_bytes(app.dir() / "replace.txt"), golden.replace.value());
   EXPECT_TRUE(std::filesystem::exists(app.dir() / "replace2.txt"));
 }
 
@@ -82,13 +89,11 @@ TEST(CommandLine, ConvertPrintsLongResultsWhole) {
 
 TEST(CommandLine, ConvertReadsWordDocuments) {
   DistCopy app;
-  test::independent_write_docx(app.dir() / "in.docx", {"東京へ", "行く"});
+  const test::GoldenCase golden = test::golden_case("word-document");
   ProcessOptions elsewhere;
   elsewhere.working_dir = "/";  // paths come from the program's own directory
-  const auto r = run_process({app.program(), "convert", "--voice", "none", (app.dir() / "in.docx").string()}, elsewhere);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"),
-            std::vector<std::string>{"토우쿄우에\u3000\u3000이쿠"});
+  expect_golden_conversion(
+      golden, app, run_process({app.program(), "convert", "--voice", "none", golden.write_input(app.dir()).string()}, elsewhere));
 }
 
 TEST(CommandLine, ChangesPrintsTheAddedTextAndTheDiagnosticLines) {

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <future>
+#include <optional>
 #include <stdexcept>
 
 #include "convert/job_setup.h"
@@ -18,6 +20,7 @@
 #include "platform/docx_document.h"
 #include "tests/support/captured_stream.h"
 #include "tests/support/docx_fixtures.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/recording_pane.h"
 #include "tests/support/temp_dir.h"
 
@@ -77,23 +80,58 @@ class ConversionJobTest : public ::testing::Test {
   JobHooks hooks;
 };
 
-TEST_F(ConversionJobTest, TextFileGivesBothResultBlocksDocumentsAndDiagnostics) {
-  std::string spoken;
-  hooks.observers.push_back(told([&](const std::string& hangul) { spoken = hangul; }));
-  ASSERT_EQ(run(input("in.txt", "わたしは\nがっこうへ").string()), JobEnd::normal);
+// Every golden case of tests/golden: the job's blocks, diagnostic lines,
+// documents, working file and speech text are the case's files. The
+// documents are read back together at the end (one start of python-docx).
+TEST_F(ConversionJobTest, EveryGoldenCaseGivesItsFiles) {
+  const std::vector<test::GoldenCase> cases = test::golden_cases();
+  ASSERT_FALSE(cases.empty());
+  std::vector<std::unique_ptr<test::TempDir>> case_dirs;
+  std::vector<fs::path> documents;
+  std::vector<std::string> expected_texts, document_names;
+  for (const test::GoldenCase& c : cases) {
+    SCOPED_TRACE("golden case " + c.name);
+    const test::TempDir& case_dir = *case_dirs.emplace_back(std::make_unique<test::TempDir>());
+    const WorkFiles case_files{case_dir.path()};
+    fs::create_directory(case_files.save_dir());
+    write_bytes(case_files.hiragana_docx(), "OLD");
+    write_bytes(case_files.hangul_docx(), "OLD");
+    SharedState case_state;
+    if (c.before_text) {
+      case_state.checkON_2 = true;
+      write_bytes(case_files.before_text_txt(), *c.before_text);
+    }
+    case_state.iniFile.set(c.write_input(case_dir.path()).string());
+    RecordingPane case_pane;
+    CapturedStream printed, failures;
+    DiagnosticLines case_out{printed.stream()}, case_err{failures.stream()};
+    JobContext job = make_job({case_files, case_state, case_pane, case_out, case_err, false});
+    std::optional<std::string> spoken;
+    job.hooks.observers.push_back(told([&](const std::string& hangul) { spoken = hangul; }));
 
-  const std::string hiragana = "わたしは\u3000\u3000がっこうへ\u3000";
-  const std::string hangul = "와타시와\u3000\u3000갓코우에\u3000";
-  ASSERT_EQ(pane.blocks.size(), 2u);
-  EXPECT_EQ(pane.blocks[0],
-            "\n\u3000--------------------\n\u3000ひらがなへの変換結果\n\u3000--------------------\n\n" + hiragana + "\n\n\n");
-  EXPECT_EQ(pane.blocks[1],
-            "\n\u3000--------------------\n\u3000ハングルへの変換結果\n\u3000--------------------\n\n" + hangul + "\n\n");
-  EXPECT_EQ(out_capture.text(), hiragana + "\n" + hangul + "\n");
-  EXPECT_EQ(spoken, hangul);
-  EXPECT_EQ(read_bytes(files.replace_txt()), "わたしは\u3000がっこうへ");
-  EXPECT_EQ(test::independent_read_docx(files.hiragana_docx()), std::vector<std::string>{hiragana});
-  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{hangul});
+    EXPECT_EQ(thred_replace2hangul(job), c.converts() ? JobEnd::normal : JobEnd::early);
+    std::string blocks;
+    for (const std::string& block : case_pane.blocks) blocks += block;
+    EXPECT_EQ(blocks, c.blocks);
+    EXPECT_EQ(printed.text(), c.diagnostics);
+    EXPECT_EQ(failures.text(), "");
+    if (c.replace) {
+      EXPECT_EQ(read_bytes(case_files.replace_txt()), *c.replace);
+    }
+    if (c.converts()) {
+      EXPECT_EQ(spoken, c.hangul) << "the speech stage gets the Hangul text";
+      documents.insert(documents.end(), {case_files.hiragana_docx(), case_files.hangul_docx()});
+      expected_texts.insert(expected_texts.end(), {*c.hiragana, *c.hangul});
+      document_names.insert(document_names.end(), {c.name + " hiragana.docx", c.name + " hangul.docx"});
+    } else {
+      EXPECT_EQ(read_bytes(case_files.hiragana_docx()), "OLD");
+      EXPECT_EQ(read_bytes(case_files.hangul_docx()), "OLD");
+      EXPECT_EQ(spoken, std::nullopt);
+    }
+  }
+  const auto texts = test::independent_read_docx(documents);
+  for (std::size_t i = 0; i < documents.size(); ++i)
+    EXPECT_EQ(texts.at(i), std::vector<std::string>{expected_texts[i]}) << "golden case " << document_names[i];
 }
 
 TEST_F(ConversionJobTest, EarlyEndsShowTheirBlockAndLeaveOutputsAlone) {
@@ -105,7 +143,6 @@ TEST_F(ConversionJobTest, EarlyEndsShowTheirBlockAndLeaveOutputsAlone) {
     std::string block;  // empty: no block, a diagnostic on standard error
   } const cases[] = {
       {"no file chosen", "", "", no_file_error()},
-      {"Shift_JIS text", "sjis.txt", "\x82\xA0\x82\xA2", not_utf8_error()},
       {"upper-case .DOCX goes down the text path", "upper.DOCX", valid_docx, not_utf8_error()},
       {"binary file", "image.png", std::string("\x89PNG\r\n\x1a\n\xff\xfe", 10), not_utf8_error()},
       {"broken .docx", "broken.docx", "not a zip", ""},
@@ -157,46 +194,6 @@ TEST_F(ConversionJobTest, InputsThatAreNoFileOrTooLargeAreRefusedBeforeAnyWrite)
     EXPECT_EQ(read_bytes(files.replace_txt()), "OLD");
     expect_old_outputs();
   }
-}
-
-TEST_F(ConversionJobTest, NotUtf8LeavesTheRawCopyInReplaceTxt) {
-  const std::string sjis = "\x93\xfa\x96\x7b";  // 日本 in Shift_JIS
-  EXPECT_EQ(run(input("sjis.txt", sjis).string()), JobEnd::early);
-  EXPECT_EQ(read_bytes(files.replace_txt()), sjis);
-}
-
-TEST_F(ConversionJobTest, TextsBetweenTheSteps) {
-  struct Case {
-    const char* what;
-    std::string name;
-    std::string bytes;
-    std::string folded;    // replace.txt after the line breaks are folded
-    std::string hiragana;  // the hiragana text
-  } const cases[] = {
-      {"byte-order mark stays", "bom.txt", "\xEF\xBB\xBFあ", "\uFEFFあ", "\uFEFFあ"},
-      {"three lines, no final break", "lines.txt", "あ\r\nい\rう", "あ\u3000い\u3000う", ""},
-      {"final break becomes a trailing space", "final.txt", "あ\n", "あ\u3000", ""},
-      {"last character は", "ha.txt", "は", "は", "は\u3000"},
-      {"empty file", "empty.txt", "", "", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    pane.blocks.clear();
-    ASSERT_EQ(run(input(c.name, c.bytes).string()), JobEnd::normal);
-    EXPECT_EQ(read_bytes(files.replace_txt()), c.folded);
-    if (!c.hiragana.empty()) {
-      EXPECT_EQ(pane.blocks.at(0), result_block(ResultKind::hiragana, c.hiragana));
-    }
-  }
-  EXPECT_EQ(pane.blocks, (std::vector<std::string>{result_block(ResultKind::hiragana, ""), result_block(ResultKind::hangul, "")}));
-  EXPECT_EQ(test::independent_read_docx(files.hiragana_docx()), std::vector<std::string>{""});
-  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{""});
-}
-
-TEST_F(ConversionJobTest, WordDocumentParagraphsAreJoinedByLineBreaks) {
-  test::independent_write_docx(dir / "in.docx", {"あ", "", "い"});
-  ASSERT_EQ(run((dir / "in.docx").string()), JobEnd::normal);
-  EXPECT_EQ(read_bytes(files.replace_txt()), "あ\u3000\u3000い");
 }
 
 TEST_F(ConversionJobTest, ChoosingTheJobsOwnHiraganaDocxReplacesIt) {

@@ -170,7 +170,7 @@ TEST(DocxDocument, HostileFilesFailCleanlyOrReadSafely) {
       {"no body", test::docx_with_document_xml(R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)"),
        "no document body"},
       {"decompression bomb",
-       test::docx_with_document_xml("<w:document><!--" + std::string(DocxDocument::kMaxPartBytes + 1, ' ') + "--></w:document>"),
+       test::docx_with_document_xml(std::string("<w:document><!--").append(DocxDocument::kMaxPartBytes + 1, ' ').append("--></w:document>")),
        "unpacks to more than"},
   };
   for (const auto& c : cases) {

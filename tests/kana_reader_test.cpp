@@ -1,10 +1,12 @@
 #include "convert/kana_reader.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <deque>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "convert/euc_jp_table.h"
@@ -23,30 +25,46 @@ bool has_segment(const std::vector<std::string>& segments, std::string_view s) {
   return std::find(segments.begin(), segments.end(), s) != segments.end();
 }
 
-// The reader's first conversions, code point by code point over whole
-// copies of the text: the reference for the one-pass codec.
-struct ReferenceInput {
-  std::string euc;
-  std::deque<std::string> hidden;
+// What KAKASI gets for a text, written down: the text in full-width form
+// with 〓 for each character it cannot hold, and those characters in order.
+// The bytes come from the GNU C library's EUC-JP converter, not from ours.
+struct EncodingCase {
+  std::string text;
+  std::string as_kakasi_reads_it;  // UTF-8, for iconv
+  std::vector<std::string> hidden;
 };
 
-ReferenceInput reference_encode(std::string_view text) {
-  const std::u32string wide = widen_halfwidth_katakana(*decode_utf8(text));
-  const EucJpTable& table = EucJpTable::instance();
-  ReferenceInput enc;
-  for (char32_t cp : wide) {
-    const std::uint16_t code = table.encode(cp);
-    if (code == 0 || code == 0xA2AE) {
-      enc.euc += "\xA2\xAE";
-      enc.hidden.push_back(encode_utf8(std::u32string(1, cp)));
-    } else if (code < 0x80) {
-      enc.euc.push_back(static_cast<char>(code));
-    } else {
-      enc.euc.push_back(static_cast<char>(code >> 8));
-      enc.euc.push_back(static_cast<char>(code & 0xFF));
-    }
-  }
-  return enc;
+const EncodingCase kEncodingCases[] = {
+    {"", "", {}},
+    {"a Z9", "a Z9", {}},
+    {"漢字とかなカナ、。", "漢字とかなカナ、。", {}},
+    {"ｶﾞｯｺｳﾊﾟﾝ", "ガッコウパン", {}},
+    // Every half-width character on its own, then every kana that joins a
+    // sound mark, then sound marks that join nothing.
+    {"｡｢｣､･ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝﾞﾟ",
+     "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜", {}},
+    {"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞｳﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ",
+     "ガギグゲゴザジズゼゾダヂヅデドバビブベボヴパピプペポ", {}},
+    {"ﾞﾟｶﾟﾊﾞﾟｱﾞﾅﾟｰﾞ", "゛゜カ゜バ゜ア゛ナ゜ー゛", {}},
+    {"〓\n\t\r" + std::string(1, '\0'), "〓〓〓〓〓", {"〓", "\n", "\t", "\r", std::string(1, '\0')}},
+    {"\U0001F600한\u00A0\uFEFF\uFF5E\u2460", "〓〓〓〓〓〓", {"\U0001F600", "한", "\u00A0", "\uFEFF", "\uFF5E", "\u2460"}},
+    // Cyrillic is in JIS X 0208; é is not.
+    {"あ\u00E9ア\u0430", "あ〓ア\u0430", {"\u00E9"}},
+};
+
+// `utf8` in EUC-JP, by the GNU C library.
+std::string iconv_euc_jp(std::string utf8) {
+  const iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no EUC-JP converter");
+  std::string out(utf8.size() * 2 + 1, '\0');
+  char* in = utf8.data();
+  char* at = out.data();
+  std::size_t in_left = utf8.size(), out_left = out.size();
+  const std::size_t done = iconv(cd, &in, &in_left, &at, &out_left);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv cannot convert " + utf8);
+  out.resize(out.size() - out_left);
+  return out;
 }
 
 std::vector<std::string> reference_decode(std::string_view euc, std::deque<std::string> hidden) {
@@ -106,17 +124,43 @@ std::vector<std::string> codec_texts() {
   return texts;
 }
 
-TEST(KakasiCodec, EncodesAsTheCodePointByCodePointReference) {
-  for (const std::string& text : codec_texts()) {
-    const ReferenceInput expected = reference_encode(text);
-    const KakasiInput in = encode_for_kakasi(text);
-    EXPECT_EQ(in.euc, expected.euc) << text;
-    std::deque<std::string> hidden;
-    for (const auto& span : in.hidden) hidden.push_back(text.substr(span.offset, span.size));
-    EXPECT_EQ(hidden, expected.hidden) << text;
-  }
+void expect_encoding(const std::string& text, const std::string& as_kakasi_reads_it, const std::vector<std::string>& hidden) {
+  const KakasiInput in = encode_for_kakasi(text);
+  EXPECT_EQ(in.euc, iconv_euc_jp(as_kakasi_reads_it)) << text;
+  std::vector<std::string> hidden_texts;
+  for (const auto& span : in.hidden) hidden_texts.push_back(text.substr(span.offset, span.size));
+  EXPECT_EQ(hidden_texts, hidden) << text;
+}
+
+TEST(KakasiCodec, EncodesAsWrittenDown) {
+  EXPECT_EQ(iconv_euc_jp("ガッコウパン〓"), "\xA5\xAC\xA5\xC3\xA5\xB3\xA5\xA6\xA5\xD1\xA5\xF3\xA2\xAE");
+  for (const EncodingCase& c : kEncodingCases) expect_encoding(c.text, c.as_kakasi_reads_it, c.hidden);
   EXPECT_THROW(encode_for_kakasi("ok\xFF"), KanaReaderError);
   EXPECT_THROW(encode_for_kakasi("\xE3\x81"), KanaReaderError);
+}
+
+// Random mixes of the written-down cases encode as the cases one after
+// another: nothing carries over from one character to the next but a
+// sound mark, so no case that starts with one follows a half-width kana.
+TEST(KakasiCodec, MixesEncodeAsTheirPartsInTurn) {
+  std::mt19937 rng(2024);
+  for (int n = 0; n < 300; ++n) {
+    std::string text, as_read;
+    std::vector<std::string> hidden;
+    bool after_halfwidth = false;
+    for (std::size_t parts = rng() % 6; parts > 0; --parts) {
+      const EncodingCase& c = kEncodingCases[rng() % std::size(kEncodingCases)];
+      if (after_halfwidth && (c.text.starts_with("ﾞ") || c.text.starts_with("ﾟ"))) continue;
+      text += c.text;
+      as_read += c.as_kakasi_reads_it;
+      hidden.insert(hidden.end(), c.hidden.begin(), c.hidden.end());
+      if (!c.text.empty()) {
+        const std::u32string wide = *decode_utf8(c.text);
+        after_halfwidth = is_halfwidth_katakana(wide.back());
+      }
+    }
+    expect_encoding(text, as_read, hidden);
+  }
 }
 
 TEST(KakasiCodec, DecodesAsTheSegmentVectorReference) {

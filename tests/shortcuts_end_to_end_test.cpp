@@ -62,7 +62,7 @@ class ShortcutsTest : public ::testing::TestWithParam<Layout> {
 
   ShortcutsTest() : display(*display_), display_variable(display.name()) {
     display.set_layout(GetParam().layout, GetParam().model);
-    auto env = server.env();
+    auto env = test::no_speech_server_env();  // no file is chosen: nothing speaks
     env["PATH"] = launcher.path_variable();
     env["DISPLAY"] = display.name();
     program = std::make_unique<test::RunningProgram>(app, env);
@@ -85,7 +85,6 @@ class ShortcutsTest : public ::testing::TestWithParam<Layout> {
   test::PrivateDisplay& display;
   DisplayVariable display_variable;
   test::DistCopy app;
-  test::TtsServer server;
   test::FakeLauncher launcher;
   std::unique_ptr<test::RunningProgram> program;
   std::unique_ptr<test::Remote> window;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "app/help_text.h"
@@ -27,10 +28,17 @@ using Calls = std::vector<std::vector<std::string>>;
 
 class PadsTest : public ::testing::Test {
  protected:
-  explicit PadsTest(test::FakeLauncher::Mode mode = test::FakeLauncher::Mode::returns, const std::string& server_config = "{}")
-      : launcher(mode), server(server_config) {
+  // With `server_config`, the loopback speech server, for jobs that speak.
+  explicit PadsTest(test::FakeLauncher::Mode mode = test::FakeLauncher::Mode::returns,
+                    const std::optional<std::string>& server_config = std::nullopt)
+      : launcher(mode) {
     fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", dir / "icon.ico");
-    server.apply_env();
+    if (server_config) {
+      server = std::make_unique<test::TtsServer>(*server_config);
+      server->apply_env();
+    } else {
+      test::apply_no_speech_server_env();
+    }
     app = std::make_unique<TavelioApp>(WorkFiles{dir.path()});
     tcl("update");
   }
@@ -51,7 +59,7 @@ class PadsTest : public ::testing::Test {
 
   test::TempDir dir;
   test::FakeLauncher launcher;
-  test::TtsServer server;
+  std::unique_ptr<test::TtsServer> server;
   std::unique_ptr<TavelioApp> app;
 };
 
@@ -205,14 +213,14 @@ TEST_F(PadDuringJobTest, ACopyIsNeverPartOfASound) {
   tcl(".button1 invoke");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (read_bytes(sound()) == "earlier sound" && std::chrono::steady_clock::now() < deadline) {
-    const std::size_t requests = server.requests().size();
+    const std::size_t requests = server->requests().size();
     pad(1).pad_save();
     copies.push_back({requests, read_bytes(pad_file(1))});
     tcl("update");
   }
   app->jobs().wait_idle();
 
-  const auto requests = server.requests();
+  const auto requests = server->requests();
   ASSERT_GT(requests.size(), 2u);
   std::string whole;
   for (const auto& r : requests) whole += test::TtsServer::body(r.number, r.text);

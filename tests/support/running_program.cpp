@@ -27,6 +27,15 @@ bool poll(std::chrono::seconds limit, Done done) {
   }
   return done();
 }
+// Whether `name` is one the program's window registers under: "tavelio",
+// or "tavelio #2" and on while others run. Never another test's own Tk
+// application ("tavelio-test #2"), which answers a send only while that
+// test happens to wait in one: asking it held this test up for seconds.
+bool is_program_name(const std::string& name) {
+  return name == "tavelio" || (name.starts_with("tavelio #") && name.size() > 9 &&
+                               name.find_first_not_of("0123456789", 9) == std::string::npos);
+}
+
 }  // namespace
 
 RunningProgram::RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env)
@@ -76,7 +85,7 @@ Remote::Remote(pid_t pid) : tk_("tavelio-test") {
   for (int i = 0; i < 250 && name_.empty(); ++i) {
     for (const std::string& name : list(tk_.eval("winfo interps"))) {
       try {
-        if (name.starts_with("tavelio") && tk_.call({"send", name, "pid"}) == std::to_string(pid)) name_ = name;
+        if (is_program_name(name) && tk_.call({"send", name, "pid"}) == std::to_string(pid)) name_ = name;
       } catch (const TkError&) {
       }
     }

@@ -108,6 +108,16 @@ std::string TtsServer::body(int number, const std::string& text) {
   return std::string("\xff\xfb\x90\x00", 4) + "[" + std::to_string(number) + ":" + text + "]";
 }
 
+std::map<std::string, std::string> no_speech_server_env() {
+  return {{"TAVELIO_NAVER_HOST", "127.0.0.1:1"},
+          {"TAVELIO_GOOGLE_TTS_URL", "https://127.0.0.1:1/translate_tts"},
+          {"CURL_CA_BUNDLE", TtsServer::ca_bundle().string()}};
+}
+
+void apply_no_speech_server_env() {
+  for (const auto& [key, value] : no_speech_server_env()) setenv(key.c_str(), value.c_str(), 1);
+}
+
 std::string TtsServer::plain_body(const std::string& text) { return std::string("\xff\xfb\x90\x00", 4) + "[" + text + "]"; }
 
 }  // namespace tavelio::test

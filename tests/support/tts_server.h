@@ -53,4 +53,11 @@ class TtsServer {
   int port_ = 0;
 };
 
+// For tests where nothing speaks, which start no server: the speech
+// service's variables name a port of 127.0.0.1 where nothing listens, so
+// that a request made by mistake fails at once and never leaves the machine.
+std::map<std::string, std::string> no_speech_server_env();
+// Sets no_speech_server_env() in this process.
+void apply_no_speech_server_env();
+
 }  // namespace tavelio::test

@@ -9,6 +9,7 @@
 
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/process.h"
 #include "tests/support/reading_table.h"
 #include "tests/support/tts_server.h"
@@ -136,6 +137,21 @@ TEST_F(WineCommandLine, ConvertWritesWhatLinuxWrites) {
           << name << " " << text_file;
     }
   }
+}
+
+// A golden case converted on Windows gives the case's own files.
+TEST_F(WineCommandLine, ConvertGivesTheGoldenCasesFiles) {
+  const test::GoldenCase golden = test::golden_case("kanji-sentence");
+  const fs::path folder = inputs->path() / "見本 フォルダ";
+  fs::create_directories(folder);
+  const fs::path input = golden.write_input(folder);
+  const auto r = Wine::instance().run(windows_app->program(), {"convert", "--voice", "none", windows_path(input)});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, golden.blocks);
+  EXPECT_EQ(r.err, golden.diagnostics);
+  EXPECT_EQ(test::independent_read_docx({windows_app->dir() / "save" / "hiragana.docx", windows_app->dir() / "save" / "hangul.docx"}),
+            (std::vector<std::vector<std::string>>{{*golden.hiragana}, {*golden.hangul}}));
+  EXPECT_EQ(test::read_bytes(windows_app->dir() / "replace.txt"), crlf_lines(golden.replace.value()));
 }
 
 TEST_F(WineCommandLine, SpeakWithEitherVoiceOverTheLoopbackServer) {
