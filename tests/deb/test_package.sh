@@ -111,8 +111,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 has_depend() {
   printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$1"
 }
-opened=$(grep -ho 'lib[a-z0-9.]*\.so[.0-9]*"' "$ROOT/app/tk_library.cpp" "$ROOT/platform/curl_library.cpp" | tr -d '"' | sort -u)
-[ -n "$opened" ] || fail "no library names found in app/tk_library.cpp and platform/curl_library.cpp"
+opened=$(grep -ho 'lib[a-z0-9.]*\.so[.0-9]*"' "$ROOT/app/tk_library_posix.cpp" "$ROOT/platform/curl_library_posix.cpp" | tr -d '"' | sort -u)
+[ -n "$opened" ] || fail "no library names found in app/tk_library_posix.cpp and platform/curl_library_posix.cpp"
 for lib in $opened /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict; do
   case $lib in /*) path=$lib ;; *) path=/usr/lib/$multiarch/$lib ;; esac
   owner=$(dpkg -S "$path" 2>/dev/null | sed 's/:.*//' | head -n 1)
@@ -150,10 +150,10 @@ DATA=$HOME_DIR/.local/share/tavelio
 for f in save/hiragana.docx save/hangul.docx replace.txt replace2.txt; do
   check "~/.local/share/tavelio/$f written" test -f "$DATA/$f"
 done
-# python-docx reads each paragraph followed by U+001E.
+# python-docx reads each paragraph followed by U+001E, the file's end as U+001D.
 check "~/.local/share/tavelio/save/hangul.docx holds the Hangul" \
   equal "$("$PYTHON" "$ROOT/tests/tools/docx_tool.py" read "$DATA/save/hangul.docx" 2>&1)" \
-  "$(printf '와타시와\343\200\200\343\200\200갓코우에\343\200\200\036')"
+  "$(printf '와타시와\343\200\200\343\200\200갓코우에\343\200\200\036\035')"
 check "~/.local/share/tavelio is private to its user" equal "$(stat -c %a "$DATA")" 700
 check "nothing written beside the program" equal "$(ls -A "$PKG/usr/bin")" tavelio
 check "nothing written into the unpacked root but in usr/" equal "$(ls -A "$PKG")" usr
