@@ -37,8 +37,12 @@ struct Metrics {
   int unit, line;
 };
 
-Metrics metrics_at(TkInterp& tk, const LayoutFont& f, int pixels) {
+void configure(TkInterp& tk, const LayoutFont& f, int pixels) {
   tk.call({"font", "configure", f.name, "-family", f.family, "-size", std::to_string(-pixels)});
+}
+
+Metrics metrics_at(TkInterp& tk, const LayoutFont& f, int pixels) {
+  configure(tk, f, pixels);
   return {std::stoi(tk.call({"font", "measure", f.name, "0"})), std::stoi(tk.call({"font", "metrics", f.name, "-linespace"}))};
 }
 
@@ -48,13 +52,13 @@ Metrics metrics_at(TkInterp& tk, const LayoutFont& f, int pixels) {
 // the scaled size is the largest whose text unit and line height grow by
 // the scale at most.
 void scale_font(TkInterp& tk, const LayoutFont& f, const WindowScale& scale) {
+  if (scale.factor() == 1.0) return configure(tk, f, f.pixels);  // nothing to measure at start-up
   const Metrics at_96_dpi = metrics_at(tk, f, f.pixels);
-  if (scale.factor() == 1.0) return;
   for (int pixels = scale.px(f.pixels); pixels > f.pixels; --pixels) {
     const Metrics scaled = metrics_at(tk, f, pixels);
     if (scaled.unit <= scale.px(at_96_dpi.unit) && scaled.line <= scale.px(at_96_dpi.line)) return;
   }
-  metrics_at(tk, f, f.pixels);
+  configure(tk, f, f.pixels);
 }
 
 // Elsewhere (Windows) Tk's fonts are the system's, in points: the same
