@@ -32,4 +32,10 @@ double screen_dpi(TkInterp& tk) {
   return std::strtod(tk.call({"winfo", "fpixels", ".", "1i"}).c_str(), nullptr);
 }
 
+int scroll_bar_width_at_96_dpi(TkInterp& tk, const std::string& scroll_bar) {
+  return std::stoi(tk.call({scroll_bar, "cget", "-width"}));
+}
+
+std::unique_ptr<DpiWatch> watch_dpi_changes(TkInterp&, std::function<void(const DpiChange&)>) { return nullptr; }
+
 }  // namespace tavelio

@@ -68,7 +68,9 @@ TavelioApp::TavelioApp(WorkFiles files, const SecondClock& clock) : files_(std::
   if (!make_new_dir(files_.app_dir, "save")) err_.line("cannot make the save directory " + utf8_from_path(files_.save_dir()));
   make_message_pane();
   make_widgets();
-  place_widgets();
+  remember_scaled_options();
+  lay_out();
+  dpi_watch_ = watch_dpi_changes(*tk_, [this](const DpiChange& change) { follow(change); });
   tk_->call({w::box, "insert", "1.0", help_text(files_)});
   shortcuts_->bind();
   out_.line("initial file: " + state_.iniFile.get());
@@ -99,15 +101,6 @@ void TavelioApp::register_commands() {
 
 void TavelioApp::make_window() {
   scale_ = WindowScale::for_dpi(screen_dpi(*tk_));
-  // The fixed places of the widget table were measured with Tk's Windows
-  // button padding (1 pixel); X11's default (3 mm) would make the buttons
-  // overlap, so the Windows value applies everywhere.
-  tk_->call({"option", "add", "*Button.padX", scale_.text(1)});
-  tk_->call({"option", "add", "*Button.padY", scale_.text(1)});
-  // Focus rings (one pixel on a 96-dpi screen) grow with the rest.
-  if (scale_.factor() != 1.0)
-    for (const char* ringed : {"*Button", "*Radiobutton", "*Checkbutton", "*Entry", "*Text"})
-      tk_->call({"option", "add", std::string(ringed) + ".highlightThickness", scale_.text(1)});
   // An unfocused widget's focus ring takes the colour behind it, as on
   // Windows, instead of X11's light grey frame around every widget.
   tk_->call({"option", "add", "*highlightBackground", s(c::bg_root)});
@@ -115,38 +108,99 @@ void TavelioApp::make_window() {
     tk_->call({"option", "add", right_column, s(c::bg_btn)});
   for (const PadRow& pad : kPads)
     tk_->call({"option", "add", "*pad" + std::to_string(pad.number) + ".highlightBackground", s(c::bg_btn)});
-  use_layout_fonts(*tk_, scale_);
+  fonts_ = std::make_unique<LayoutFonts>(*tk_);
+  fonts_->use(scale_);
   tk_->call({"wm", "title", w::root, s(version_num)});
-  tk_->call({"wm", "geometry", w::root, scale_.text(kWindowWidth) + "x" + scale_.text(kWindowHeight)});
   set_window_icon(*tk_, files_.icon());
   tk_->call({w::root, "configure", "-background", s(c::bg_root)});
 }
 
 void TavelioApp::make_canvas() {
-  tk_->call({"canvas", w::canvas, "-width", scale_.text(kCanvasWidth), "-height", scale_.text(kWindowHeight),
-             "-background", s(c::bg_btn), "-borderwidth", "0"});
-  for (const Rectangle& r : kGroupFrames)
-    tk_->call({w::canvas, "create", "rectangle", scale_.text(r.x1), scale_.text(r.y1), scale_.text(r.x2), scale_.text(r.y2),
-               "-fill", s(c::bg_btn), "-outline", s(c::text_btn), "-width", scale_.text(1)});
-  tk_->call({"place", w::canvas, "-x", scale_.text(kCanvasX), "-y", "0"});
+  tk_->call({"canvas", w::canvas, "-background", s(c::bg_btn), "-borderwidth", "0"});
 }
 
 void TavelioApp::make_message_pane() {
   tk_->call({"frame", w::frame, "-background", s(c::bg_root)});
-  // Its edges scaled, not its size, so that it ends where the canvas starts.
-  tk_->call({"place", w::frame, "-x", scale_.text(kPaneX), "-y", scale_.text(kPaneY), "-width",
-             std::to_string(scale_.px(kPaneX + kPaneWidth) - scale_.px(kPaneX)), "-height", scale_.text(kPaneHeight)});
   // The scrolled text area: the text and its scroll bar share the pane's
   // width and the text's height.
   tk_->call({"text", w::box, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0",
              "-yscrollcommand", std::string(w::box_scrollbar) + " set"});
   tk_->call({"scrollbar", w::box_scrollbar, "-orient", "vertical", "-command", std::string(w::box) + " yview"});
-  tk_->call({w::box_scrollbar, "configure", "-width", scale_.text(std::stoi(tk_->call({w::box_scrollbar, "cget", "-width"})))});
-  const int bar = std::stoi(tk_->call({"winfo", "reqwidth", w::box_scrollbar}));
+  scaled_options_.push_back({w::box_scrollbar, "-width", scroll_bar_width_at_96_dpi(*tk_, w::box_scrollbar)});
+}
+
+// The paddings and focus rings that grow with the window: the fixed places
+// of the widget table were measured with Tk's Windows button padding (1
+// pixel); X11's default (3 mm) would make the buttons overlap, so the
+// Windows value applies everywhere. Focus rings are as thick as Tk makes
+// them on a 96-dpi screen.
+void TavelioApp::remember_scaled_options() {
+  std::vector<std::string> buttons, ringed = {w::box};
+  for (const WidgetRow& row : kWidgetTable) {
+    if (row.kind == WidgetKind::button) buttons.push_back(row.path);
+    if (row.kind != WidgetKind::label) ringed.push_back(row.path);
+  }
+  for (const PadRow& pad : kPads) {
+    buttons.push_back(pads_->pad(pad.number).path());
+    ringed.push_back(buttons.back());
+  }
+  for (const std::string& path : buttons)
+    for (const char* option : {"-padx", "-pady"}) scaled_options_.push_back({path, option, 1});
+  for (const std::string& path : ringed)
+    scaled_options_.push_back({path, "-highlightthickness", std::stoi(tk_->call({path, "cget", "-highlightthickness"}))});
+}
+
+// Everything that has a size or a place, at the window's scale: made once
+// at start-up and again when the scale changes.
+void TavelioApp::lay_out() {
+  for (const ScaledOption& o : scaled_options_) tk_->call({o.path, "configure", o.option, scale_.text(o.pixels)});
+  tk_->call({"wm", "geometry", w::root, scale_.text(kWindowWidth) + "x" + scale_.text(kWindowHeight)});
+
+  tk_->call({w::canvas, "configure", "-width", scale_.text(kCanvasWidth), "-height", scale_.text(kWindowHeight)});
+  tk_->call({w::canvas, "delete", "all"});
+  for (const Rectangle& r : kGroupFrames)
+    tk_->call({w::canvas, "create", "rectangle", scale_.text(r.x1), scale_.text(r.y1), scale_.text(r.x2), scale_.text(r.y2),
+               "-fill", s(c::bg_btn), "-outline", s(c::text_btn), "-width", scale_.text(1)});
+  tk_->call({"place", w::canvas, "-x", scale_.text(kCanvasX), "-y", "0"});
+
+  // The pane's edges scaled, not its size, so that it ends where the canvas
+  // starts.
   const int width = scale_.px(kPaneX + kPaneWidth) - scale_.px(kPaneX), height = scale_.px(kPaneTextHeight);
+  tk_->call({"place", w::frame, "-x", scale_.text(kPaneX), "-y", scale_.text(kPaneY), "-width", std::to_string(width),
+             "-height", scale_.text(kPaneHeight)});
+  const int bar = std::stoi(tk_->call({"winfo", "reqwidth", w::box_scrollbar}));
   tk_->call({"place", w::box, "-x", "0", "-y", "0", "-width", std::to_string(width - bar), "-height", std::to_string(height)});
   tk_->call({"place", w::box_scrollbar, "-x", std::to_string(width - bar), "-y", "0", "-width", std::to_string(bar),
              "-height", std::to_string(height)});
+
+  for (const WidgetRow& row : kWidgetTable)
+    tk_->call({"place", row.path, "-x", scale_.text(row.x), "-y", scale_.text(row.y)});
+  fit_path_field();
+  pads_->place(scale_);
+}
+
+// The path field's 27 characters end before the file button with the
+// layout's fonts. With a wider text font (Wine's stand-in for Windows' own)
+// they would reach under the button, so the field then ends where the
+// button starts and shows fewer characters.
+void TavelioApp::fit_path_field() {
+  const WidgetRow &field = widget_row(w::box_s), &button = widget_row(w::button3);
+  const int room = scale_.px(button.x) - scale_.px(field.x);
+  const int wanted = std::stoi(tk_->call({"winfo", "reqwidth", w::box_s}));
+  tk_->call({"place", "configure", w::box_s, "-width", wanted > room ? std::to_string(room) : ""});
+}
+
+void TavelioApp::use_scale(const WindowScale& scale) {
+  scale_ = scale;
+  fonts_->use(scale_);
+  lay_out();
+}
+
+void TavelioApp::follow(const DpiChange& change) {
+  const WindowScale scale = WindowScale::for_dpi(change.dpi);
+  if (scale.factor() == scale_.factor()) return;
+  use_scale(scale);
+  tk_->call({"wm", "geometry", w::root, std::string("+").append(std::to_string(change.x)).append("+").append(std::to_string(change.y))});
 }
 
 // One widget of the table, with the colours of its kind.
@@ -202,12 +256,6 @@ void TavelioApp::make_widgets() {
   // The voice buttons start at the first voice, whatever set them above.
   tk_->set_var(w::var, "0");
   pads_->make();
-}
-
-void TavelioApp::place_widgets() {
-  for (const WidgetRow& row : kWidgetTable)
-    tk_->call({"place", row.path, "-x", scale_.text(row.x), "-y", scale_.text(row.y)});
-  pads_->place(scale_);
 }
 
 bool TavelioApp::run(std::chrono::milliseconds grace) {

@@ -22,6 +22,7 @@
 #include "app/sound_pads.h"
 #include "app/tk_interp.h"
 #include "app/widget_table.h"
+#include "app/window_fonts.h"
 #include "app/window_scale.h"
 #include "convert/diagnostics.h"
 #include "convert/shared_state.h"
@@ -66,6 +67,10 @@ class TavelioApp {
   void play_sound();
   void swich_dog();
 
+  // Lays the window out again at another scale, as a move to a screen of
+  // another resolution does.
+  void use_scale(const WindowScale& scale);
+
   SoundPads& pads() { return *pads_; }
   Shortcuts& shortcuts() { return *shortcuts_; }
 
@@ -75,7 +80,10 @@ class TavelioApp {
   void make_message_pane();
   void make_widget(const WidgetRow& row);
   void make_widgets();
-  void place_widgets();
+  void remember_scaled_options();
+  void lay_out();
+  void fit_path_field();
+  void follow(const DpiChange& change);
   void register_commands();
   // False once the main window has been destroyed (a close during the file
   // dialog's own event loop).
@@ -113,7 +121,15 @@ class TavelioApp {
   std::unique_ptr<check_dog> check_box1_;
   std::unique_ptr<check_diff> check_box2_;
   std::unique_ptr<always_top> check_box3_;
-  WindowScale scale_;  // from the screen, when the window is made
+  WindowScale scale_;  // from the screen, when the window is made, and as it moves
+  std::unique_ptr<LayoutFonts> fonts_;
+  // An option of a widget in pixels of a 96-dpi screen.
+  struct ScaledOption {
+    std::string path, option;
+    int pixels;
+  };
+  std::vector<ScaledOption> scaled_options_;
+  std::unique_ptr<DpiWatch> dpi_watch_;
 };
 
 // Sets the window icon from the .ico file; false (and a diagnostic on

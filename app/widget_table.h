@@ -5,6 +5,8 @@
 // scale (window_scale.h).
 #pragma once
 
+#include <string_view>
+
 #include "app/widget_names.h"
 
 namespace tavelio {
@@ -47,6 +49,13 @@ inline constexpr WidgetRow kWidgetTable[] = {
     {w::check_box3, WidgetKind::checkbutton, "常に前面に表示", "swich_top",                  w::always_top_value, nullptr, 0, 0,  421, 145},
     {w::label3,     WidgetKind::label,       "パッド",         nullptr,                      nullptr,             nullptr, 0, 0,  425, 180},
 };
+
+// A row of the table by its widget's path.
+constexpr const WidgetRow& widget_row(std::string_view path) {
+  for (const WidgetRow& row : kWidgetTable)
+    if (row.path == path) return row;
+  throw "no such widget in the table";
+}
 
 // The window's size, the right-hand canvas and its three group frames, and
 // the message pane, in the same 96-dpi pixels.

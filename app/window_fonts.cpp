@@ -25,23 +25,16 @@ constexpr NamedFont kFonts[] = {
     {"TkCaptionFont", "Noto Sans CJK JP", 12},
 };
 
-// A named font as the layout wants it: a family and a size in pixels at
-// 96 dpi.
-struct LayoutFont {
-  std::string name, family;
-  int pixels;
-};
-
 // The width of "0" (Tk's text unit) and the line height of a font.
 struct Metrics {
   int unit, line;
 };
 
-void configure(TkInterp& tk, const LayoutFont& f, int pixels) {
+void configure(TkInterp& tk, const LayoutFonts::Font& f, int pixels) {
   tk.call({"font", "configure", f.name, "-family", f.family, "-size", std::to_string(-pixels)});
 }
 
-Metrics metrics_at(TkInterp& tk, const LayoutFont& f, int pixels) {
+Metrics metrics_at(TkInterp& tk, const LayoutFonts::Font& f, int pixels) {
   configure(tk, f, pixels);
   return {std::stoi(tk.call({"font", "measure", f.name, "0"})), std::stoi(tk.call({"font", "metrics", f.name, "-linespace"}))};
 }
@@ -51,7 +44,7 @@ Metrics metrics_at(TkInterp& tk, const LayoutFont& f, int pixels) {
 // button sized in characters and lines would then cover its neighbour. So
 // the scaled size is the largest whose text unit and line height grow by
 // the scale at most.
-void scale_font(TkInterp& tk, const LayoutFont& f, const WindowScale& scale) {
+void scale_font(TkInterp& tk, const LayoutFonts::Font& f, const WindowScale& scale) {
   if (scale.factor() == 1.0) return configure(tk, f, f.pixels);  // nothing to measure at start-up
   const Metrics at_96_dpi = metrics_at(tk, f, f.pixels);
   for (int pixels = scale.px(f.pixels); pixels > f.pixels; --pixels) {
@@ -63,18 +56,22 @@ void scale_font(TkInterp& tk, const LayoutFont& f, const WindowScale& scale) {
 
 // Elsewhere (Windows) Tk's fonts are the system's, in points: the same
 // face at the pixel size that many points have at 96 dpi.
-LayoutFont system_font(TkInterp& tk, const char* name) {
+LayoutFonts::Font system_font(TkInterp& tk, const char* name) {
   const int size = std::stoi(tk.call({"font", "configure", name, "-size"}));
   return {name, tk.call({"font", "configure", name, "-family"}), size > 0 ? (size * 96 + 36) / 72 : -size};
 }
 
 }  // namespace
 
-void use_layout_fonts(TkInterp& tk, const WindowScale& scale) {
-  const bool x11 = tk.call({"tk", "windowingsystem"}) == "x11";
+LayoutFonts::LayoutFonts(TkInterp& tk) : tk_(tk), x11_(tk.call({"tk", "windowingsystem"}) == "x11") {
+  for (const NamedFont& f : kFonts) fonts_.push_back(x11_ ? Font{f.name, f.family, f.pixels} : system_font(tk, f.name));
+}
+
+void LayoutFonts::use(const WindowScale& scale) {
   // The system's own fonts were what the layout was measured with.
-  if (!x11 && scale.factor() == 1.0) return;
-  for (const NamedFont& f : kFonts) scale_font(tk, x11 ? LayoutFont{f.name, f.family, f.pixels} : system_font(tk, f.name), scale);
+  if (!x11_ && !configured_ && scale.factor() == 1.0) return;
+  for (const Font& f : fonts_) scale_font(tk_, f, scale);
+  configured_ = true;
 }
 
 }  // namespace tavelio

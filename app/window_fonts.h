@@ -1,6 +1,9 @@
 // The fonts the window is laid out with.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/tk_interp.h"
 #include "app/window_scale.h"
 
@@ -15,7 +18,25 @@ namespace tavelio {
 // and Windows alike, each font gets the largest size whose text unit and
 // line height grow by the window's scale at most (a font in points would
 // grow by itself, but its glyphs' rounding can outgrow the places).
-// GUI thread; call it before any widget is made.
-void use_layout_fonts(TkInterp& tk, const WindowScale& scale);
+// GUI thread; made before any widget, and used again when the window's
+// scale changes (widgets follow their named fonts).
+class LayoutFonts {
+ public:
+  explicit LayoutFonts(TkInterp& tk);
+  void use(const WindowScale& scale);
+
+  // A named font as the layout wants it: a family and a size in pixels at
+  // 96 dpi.
+  struct Font {
+    std::string name, family;
+    int pixels;
+  };
+
+ private:
+  TkInterp& tk_;
+  bool x11_;
+  std::vector<Font> fonts_;  // as they were when the window was made
+  bool configured_ = false;  // Windows' own fonts left as they came, until scaled
+};
 
 }  // namespace tavelio

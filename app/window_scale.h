@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/tk_interp.h"
@@ -39,5 +41,30 @@ class WindowScale {
 // Windows the system's (the program declares itself aware of per-monitor
 // DPI). GUI thread.
 double screen_dpi(TkInterp& tk);
+
+// The width of the system's scroll bar on a 96-dpi screen: Tk's 11 pixels on
+// X11; on Windows the system's width, which Tk takes at the system's DPI.
+// GUI thread, before the window's scroll bar is scaled.
+int scroll_bar_width_at_96_dpi(TkInterp& tk, const std::string& scroll_bar);
+
+// A new resolution for the open window, and the place its top-left corner
+// should move to with it (the system's suggestion, which keeps the larger or
+// smaller window on the screen it was moved to).
+struct DpiChange {
+  double dpi;
+  int x, y;
+};
+
+// Watches the main window's resolution for as long as it lives.
+class DpiWatch {
+ public:
+  virtual ~DpiWatch() = default;
+};
+
+// Calls `changed` on the GUI thread, from the event loop, when the main
+// window's resolution changes under it: on Windows when it is moved to a
+// monitor of another DPI or the display's scale is changed. X11 gives a
+// window the one resolution of its screen: no watch (nullptr). GUI thread.
+std::unique_ptr<DpiWatch> watch_dpi_changes(TkInterp& tk, std::function<void(const DpiChange&)> changed);
 
 }  // namespace tavelio

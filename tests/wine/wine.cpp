@@ -164,7 +164,9 @@ void Wine::keep_session() const {
 }
 
 ProcessResult Wine::run(const fs::path& exe, const std::vector<std::string>& args, ProcessOptions options) const {
-  keep_session();
+  // Wine's desktop belongs to the display it starts on: a program given a
+  // display starts the session there itself.
+  if (!options.env.contains("DISPLAY")) keep_session();
   for (const auto& [name, value] : env()) options.env.emplace(name, value);
   std::vector<std::string> argv{wine_.string(), exe.string()};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -178,6 +180,20 @@ void Wine::end_session() const {
   options.time_limit = 30s;
   run_process({wineserver_.string(), "--kill"}, options);
   run_process({wineserver_.string(), "--wait"}, options);
+}
+
+ProcessResult run_windows_tests(const std::string& filter, const std::string& display) {
+  const fs::path exe = windows_build_dir() / "tests" / "windows" / "windows_tests.exe", dist = windows_build_dir() / "dist";
+  if (!fs::exists(exe)) throw std::runtime_error(exe.string() + " is missing: build the target windows_tests of the Windows build");
+  ProcessOptions options;
+  // The libraries' DLLs are those beside tavelio.exe, and so are Tcl's and
+  // Tk's script libraries.
+  options.env["WINEPATH"] = windows_path(dist);
+  options.env["TAVELIO_WINDOWS_DIST"] = windows_path(dist);
+  options.env["TCL_LIBRARY"] = windows_path(dist / "lib" / "tcl8.6");
+  options.env["TK_LIBRARY"] = windows_path(dist / "lib" / "tk8.6");
+  if (!display.empty()) options.env["DISPLAY"] = display;
+  return Wine::instance().run(exe, {"--gtest_brief=1", "--gtest_filter=" + filter}, options);
 }
 
 WindowsDistCopy::WindowsDistCopy() : dir_(temp_ / "タベリオ 配布 フォルダ") {

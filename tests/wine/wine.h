@@ -33,7 +33,8 @@ class Wine {
   static const Wine& instance();
 
   // Runs a Windows program (a Linux path) with Wine; `options.env` is added
-  // to what Wine needs.
+  // to what Wine needs. Given a DISPLAY, the program starts Wine's session
+  // on it when none runs.
   ProcessResult run(const std::filesystem::path& exe, const std::vector<std::string>& args,
                     ProcessOptions options = {}) const;
   // The environment Wine runs with: WINEPREFIX, WINEDEBUG, a UTF-8 locale.
@@ -49,6 +50,11 @@ class Wine {
   std::filesystem::path wine_, wineserver_, prefix_;
   mutable bool session_kept_ = false;
 };
+
+// Runs the Windows test program (build/windows/tests/windows/windows_tests.exe)
+// with a GoogleTest filter, with the package's DLLs, Tcl and Tk; on
+// `display` when given. Throws std::runtime_error when it is not built.
+ProcessResult run_windows_tests(const std::string& filter, const std::string& display = "");
 
 // A private copy of build/windows/dist/ in a folder named with Japanese
 // characters and spaces.

@@ -363,10 +363,11 @@ class ScaledWineWindow : public WineWindow, public ::testing::WithParamInterface
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Dpi, ScaledWineWindow, ::testing::Values(120, 144, 192));
+INSTANTIATE_TEST_SUITE_P(Dpi, ScaledWineWindow, ::testing::Values(96, 120, 144, 192));
 
 TEST_P(ScaledWineWindow, IsTheSameWindowLarger) {
-  const std::map<int, std::pair<int, int>> sizes = {{120, {750, 625}}, {144, {900, 750}}, {192, {1200, 1000}}};
+  const std::map<int, std::pair<int, int>> sizes = {
+      {96, {600, 500}}, {120, {750, 625}}, {144, {900, 750}}, {192, {1200, 1000}}};
   const Window window = start_and_find_window();
   ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"";
   XWindowAttributes attributes{};
@@ -374,6 +375,14 @@ TEST_P(ScaledWineWindow, IsTheSameWindowLarger) {
     return XGetWindowAttributes(x.get(), window, &attributes) != 0 && attributes.width == sizes.at(GetParam()).first;
   })) << attributes.width << " x " << attributes.height;
   EXPECT_EQ(attributes.height, sizes.at(GetParam()).second);
+}
+
+// The layout's rules, checked inside the Windows test program: for the
+// window made at this resolution, and when it is moved to monitors of
+// 96, 120, 144 and 192 dpi and back.
+TEST_P(ScaledWineWindow, KeepsItsLayoutAtThisScaleAndWhenMovedToAnother) {
+  const auto r = test::run_windows_tests("WindowsWindowLayout.*", display.name());
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
 }
 
 }  // namespace
