@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "app/window_scale.h"
@@ -43,7 +44,8 @@ class HookedDpiWatch final : public DpiWatch {
  private:
   static LRESULT CALLBACK hook(int code, WPARAM wparam, LPARAM lparam) {
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lparam);
-    if (code == HC_ACTION && watching_ != nullptr && sent->message == WM_DPICHANGED && sent->lParam != 0) {
+    if (code == HC_ACTION && watching_ != nullptr && sent->message == WM_DPICHANGED && sent->lParam != 0 &&
+        made_by_tk(sent->hwnd)) {
       const RECT& suggested = *reinterpret_cast<const RECT*>(sent->lParam);
       watching_->pending_ = {sent->hwnd, {static_cast<double>(LOWORD(sent->wParam)), suggested.left, suggested.top}};
       Tcl_CancelIdleCall(&HookedDpiWatch::apply, watching_);
@@ -52,13 +54,18 @@ class HookedDpiWatch final : public DpiWatch {
     return CallNextHookEx(nullptr, code, wparam, lparam);
   }
 
+  // The system's file dialog changes its DPI too; only Tk's windows count.
+  static bool made_by_tk(HWND window) {
+    wchar_t name[32] = {};
+    return GetClassNameW(window, name, 32) > 0 && std::wstring_view(name) == L"TkTopLevel";
+  }
+
   static void apply(ClientData data) {
     auto* self = static_cast<HookedDpiWatch*>(data);
-    // A dialog's frame changes its DPI too; only the main window's counts.
-    const HWND frame = reinterpret_cast<HWND>(std::strtoull(self->tk_.call({"wm", "frame", "."}).c_str(), nullptr, 0));
-    if (frame != self->pending_.first) return;
     try {
-      self->changed_(self->pending_.second);
+      const std::string frame = self->tk_.call({"wm", "frame", "."});
+      if (reinterpret_cast<HWND>(std::strtoull(frame.c_str(), nullptr, 0)) == self->pending_.first)
+        self->changed_(self->pending_.second);
     } catch (const std::exception& e) {  // Tcl's event loop cannot carry it
       std::fprintf(stderr, "cannot lay the window out for %g dpi: %s\n", self->pending_.second.dpi, e.what());
     }
