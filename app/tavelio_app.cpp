@@ -126,15 +126,15 @@ void TavelioApp::make_message_pane() {
   tk_->call({"text", w::box, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0",
              "-yscrollcommand", std::string(w::box_scrollbar) + " set"});
   tk_->call({"scrollbar", w::box_scrollbar, "-orient", "vertical", "-command", std::string(w::box) + " yview"});
-  scaled_options_.push_back({w::box_scrollbar, "-width", scroll_bar_width_at_96_dpi(*tk_, w::box_scrollbar)});
 }
 
 // The paddings and focus rings that grow with the window: the fixed places
 // of the widget table were measured with Tk's Windows button padding (1
 // pixel); X11's default (3 mm) would make the buttons overlap, so the
 // Windows value applies everywhere. Focus rings are as thick as Tk makes
-// them on a 96-dpi screen.
+// them on a 96-dpi screen, and so is the pane's scroll bar.
 void TavelioApp::remember_scaled_options() {
+  scaled_options_.push_back({w::box_scrollbar, "-width", scroll_bar_width_at_96_dpi(*tk_, w::box_scrollbar)});
   std::vector<std::string> buttons, ringed = {w::box};
   for (const WidgetRow& row : kWidgetTable) {
     if (row.kind == WidgetKind::button) buttons.push_back(row.path);
@@ -363,6 +363,5 @@ void TavelioApp::set_radio_btn() { state_.var_num = std::stoi(tk_->get_var(w::va
 void TavelioApp::play_sound() { tavelio::play_sound(files_, *pane_); }
 
 void TavelioApp::swich_dog() { check_box1_->swich_dog(); }
-
 
 }  // namespace tavelio
