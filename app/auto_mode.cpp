@@ -18,7 +18,14 @@ namespace {
 class WallClock : public SecondClock {
  public:
   std::int64_t now() const override { return static_cast<std::int64_t>(std::time(nullptr)); }
-  bool wait_past(std::int64_t second, std::stop_token stop) const override {
+  bool after(std::int64_t second, std::stop_token stop, const std::function<void()>& then) const override {
+    if (!wait_past(second, stop)) return false;
+    then();
+    return true;
+  }
+
+ private:
+  bool wait_past(std::int64_t second, std::stop_token stop) const {
     std::mutex mutex;
     std::condition_variable_any never;
     std::unique_lock lock(mutex);
@@ -74,21 +81,25 @@ void dog::look_after(std::int64_t second) {
 }
 
 void dog::look_again_loop(std::stop_token stop) {
-  std::unique_lock lock(mutex_);
   for (;;) {
-    if (!wake_.wait(lock, stop, [this] { return look_after_.has_value(); })) return;
-    const std::int64_t second = *look_after_;
-    lock.unlock();
-    const bool over = clock_.wait_past(second, stop);
-    lock.lock();
-    if (!over) return;
-    if (look_after_ != second) continue;  // a later second came meanwhile: its look covers this one
-    look_after_.reset();
-    lock.unlock();
-    // Auto mode switched off meanwhile: nothing to look at.
-    if (state_.var_check.load() && calls_.look_again()) out_.line(state_.target_file.get() + " changed");
-    lock.lock();
+    std::int64_t second = 0;
+    {
+      std::unique_lock lock(mutex_);
+      if (!wake_.wait(lock, stop, [this] { return look_after_.has_value(); })) return;
+      second = *look_after_;
+    }
+    if (!clock_.after(second, stop, [&] { look_if_latest(second); })) return;
   }
+}
+
+void dog::look_if_latest(std::int64_t second) {
+  {
+    std::lock_guard lock(mutex_);
+    if (look_after_ != second) return;  // a later second came meanwhile: its look covers this one
+    look_after_.reset();
+  }
+  // Auto mode switched off meanwhile: nothing to look at.
+  if (state_.var_check.load() && calls_.look_again()) out_.line(state_.target_file.get() + " changed");
 }
 
 check_dog::check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls,

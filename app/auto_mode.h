@@ -29,9 +29,11 @@ class SecondClock {
   virtual ~SecondClock() = default;
   // Whole seconds since the epoch, the fraction dropped.
   virtual std::int64_t now() const = 0;
-  // Returns true once now() is past `second`, false as soon as `stop` is
-  // requested before that.
-  virtual bool wait_past(std::int64_t second, std::stop_token stop) const = 0;
+  // Once now() is past `second`, runs `then` and returns true; returns
+  // false, running nothing, as soon as `stop` is requested before that.
+  // What runs after a second belongs to it: a clock that moves on only
+  // when told can tell when that work is done.
+  virtual bool after(std::int64_t second, std::stop_token stop, const std::function<void()>& then) const = 0;
 };
 
 // The system's wall clock.
@@ -86,6 +88,7 @@ class dog : public FileEventHandler {
   bool is_selected_name(const FileEvent& event) const;
   void look_after(std::int64_t second);
   void look_again_loop(std::stop_token stop);
+  void look_if_latest(std::int64_t second);
 
   const SharedState& state_;
   DiagnosticLines& out_;

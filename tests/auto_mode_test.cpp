@@ -31,7 +31,7 @@ using test::write_bytes;
 
 // Whole seconds that the test sets. A second moves on only when the test
 // says so, and then only once every look that waited for the earlier
-// seconds has been let go.
+// seconds is done: a look still under way would see the test's next save.
 class TestClock : public SecondClock {
  public:
   explicit TestClock(std::int64_t now) : now_(now) {}
@@ -39,10 +39,15 @@ class TestClock : public SecondClock {
     std::lock_guard lock(mutex_);
     return now_;
   }
-  bool wait_past(std::int64_t second, std::stop_token stop) const override {
+  bool after(std::int64_t second, std::stop_token stop, const std::function<void()>& then) const override {
     std::unique_lock lock(mutex_);
     const auto waiting = waiting_.insert(second);
     const bool over = changed_.wait(lock, stop, [&] { return now_ > second; });
+    if (over) {
+      lock.unlock();
+      then();
+      lock.lock();
+    }
     waiting_.erase(waiting);
     changed_.notify_all();
     return over;
