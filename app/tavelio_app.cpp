@@ -184,7 +184,7 @@ void TavelioApp::lay_out() {
 // they would reach under the button, so the field then ends where the
 // button starts and shows fewer characters.
 void TavelioApp::fit_path_field() {
-  const WidgetRow &field = widget_row(w::box_s), &button = widget_row(w::button3);
+  static constexpr const WidgetRow &field = widget_row(w::box_s), &button = widget_row(w::button3);
   const int room = scale_.px(button.x) - scale_.px(field.x);
   const int wanted = std::stoi(tk_->call({"winfo", "reqwidth", w::box_s}));
   tk_->call({"place", "configure", w::box_s, "-width", wanted > room ? std::to_string(room) : ""});

@@ -50,7 +50,8 @@ inline constexpr WidgetRow kWidgetTable[] = {
     {w::label3,     WidgetKind::label,       "パッド",         nullptr,                      nullptr,             nullptr, 0, 0,  425, 180},
 };
 
-// A row of the table by its widget's path.
+// A row of the table by its widget's path; a path not in the table does not
+// compile where the row is looked up at compile time.
 constexpr const WidgetRow& widget_row(std::string_view path) {
   for (const WidgetRow& row : kWidgetTable)
     if (row.path == path) return row;
