@@ -99,7 +99,10 @@ set(TAVELIO_LICENSE_NOTICES
   "pcre2:libpcre2-8-0"
   "tcl:libtcl8.6"
   "tk:libtk8.6"
-  "kakasi:libkakasi2"
+  # KAKASI is built from its Debian source; the kakasi package, which the
+  # set-up installs for the reading comparison, carries the same source
+  # package's copyright file as libkakasi2.
+  "kakasi:kakasi"
   "kakasi-dictionaries:kakasi-dic")
 set(TAVELIO_LICENSES_DIR ${TAVELIO_DIST_DIR}/licenses)
 set(license_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVELIO_LICENSES_DIR})
