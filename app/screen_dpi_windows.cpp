@@ -17,6 +17,8 @@ namespace tavelio {
 
 double screen_dpi(TkInterp& tk) { return std::strtod(tk.call({"winfo", "fpixels", ".", "1i"}).c_str(), nullptr); }
 
+void convert_points_at_screen_dpi(TkInterp&) {}
+
 int scroll_bar_width_at_96_dpi(TkInterp& tk, const std::string& scroll_bar) {
   const int width = std::stoi(tk.call({scroll_bar, "cget", "-width"}));
   return static_cast<int>(std::lround(width * 96.0 / screen_dpi(tk)));

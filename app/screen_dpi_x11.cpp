@@ -5,6 +5,7 @@
 #include <tk.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/tk_library.h"
 #include "app/window_scale.h"
@@ -30,6 +31,13 @@ double xft_dpi(TkInterp& tk) {
 double screen_dpi(TkInterp& tk) {
   if (const double dpi = xft_dpi(tk); dpi > 0) return dpi;
   return std::strtod(tk.call({"winfo", "fpixels", ".", "1i"}).c_str(), nullptr);
+}
+
+void convert_points_at_screen_dpi(TkInterp& tk) {
+  // `tk scaling` is pixels per point; Tk keeps it as the screen's size in
+  // whole millimetres, close enough for fonts, whose sizes are measured
+  // after configuring them anyway.
+  if (const double dpi = xft_dpi(tk); dpi > 0) tk.call({"tk", "scaling", std::to_string(dpi / 72.0)});
 }
 
 int scroll_bar_width_at_96_dpi(TkInterp& tk, const std::string& scroll_bar) {

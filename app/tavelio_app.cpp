@@ -101,6 +101,7 @@ void TavelioApp::register_commands() {
 
 void TavelioApp::make_window() {
   scale_ = WindowScale::for_dpi(screen_dpi(*tk_));
+  convert_points_at_screen_dpi(*tk_);
   // An unfocused widget's focus ring takes the colour behind it, as on
   // Windows, instead of X11's light grey frame around every widget.
   tk_->call({"option", "add", "*highlightBackground", s(c::bg_root)});

@@ -42,6 +42,15 @@ class WindowScale {
 // DPI). GUI thread.
 double screen_dpi(TkInterp& tk);
 
+// Makes Tk turn points into pixels at screen_dpi. On X11 Tk hands a font
+// size in pixels to Xft as points, worked out with the X server's
+// resolution, and Xft turns them back into pixels with Xft.dpi: on a
+// desktop that scales by Xft.dpi alone (the server stays at 96), every font
+// would come out larger by their ratio, twice too large at 200 %. On
+// Windows Tk already uses the system's DPI for both. GUI thread, before any
+// font is configured.
+void convert_points_at_screen_dpi(TkInterp& tk);
+
 // The width of the system's scroll bar on a 96-dpi screen: Tk's 11 pixels on
 // X11; on Windows the system's width, which Tk takes at the system's DPI.
 // GUI thread, before the window's scroll bar is scaled.

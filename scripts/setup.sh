@@ -6,6 +6,21 @@
 # As root it runs apt-get itself; otherwise it prints the exact line to run and stops.
 set -eu
 
+# Grouped by what needs them; Tk through tk8.6-dev's versioned pkg-config
+# module (tk8.6.pc; the unversioned tk.pc would need tk-dev as well).
+#  - the build: compiler, CMake, the libraries' headers, and dpkg-dev and
+#    patch for building KAKASI from its Debian source with our patches;
+#  - kakasi and kakasi-dic: the dictionaries the program reads with, the
+#    `kakasi` command the readings are compared with, and KAKASI's copyright
+#    file for the Windows package's licence notices;
+#  - the tests: GoogleTest, Google Benchmark, python3-docx (the independent
+#    .docx reader), openssl (the loopback server's certificate), Xvfb with
+#    xauth (xvfb-run), x11-xserver-utils (xrdb, for Xft.dpi as desktops set
+#    it), libxtst (key presses), the X keyboard data and a Japanese font;
+#    x11-utils and ImageMagick to look at the window by hand (xwininfo,
+#    `import -window root`);
+#  - the Debian package: debhelper, fakeroot, lintian, the desktop-file and
+#    AppStream validators, man-db and libpng-dev (the icon's PNG sizes).
 PACKAGES="build-essential cmake pkg-config \
  tcl8.6-dev tk8.6-dev tk8.6 \
  kakasi kakasi-dic dpkg-dev patch \
@@ -13,7 +28,7 @@ PACKAGES="build-essential cmake pkg-config \
  libzip-dev libpugixml-dev libpcre2-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \
  python3 python3-docx openssl \
- xvfb xauth x11-utils imagemagick xdg-utils \
+ xvfb xauth x11-utils x11-xserver-utils imagemagick xdg-utils \
  libx11-dev libxtst-dev x11-xkb-utils xkb-data \
  fonts-noto-cjk \
  debhelper fakeroot lintian desktop-file-utils appstream man-db libpng-dev"

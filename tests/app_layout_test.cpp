@@ -1,9 +1,10 @@
 // The window as drawn: with the fonts it is laid out with, no widget covers
 // another and every text fits its widget, on screens of 96, 120, 144 and 192
-// dots per inch (each an X server of the test's own), where the window is the
-// same, larger; and the same when a window made on a screen of another
-// resolution is laid out again for this one, as a move between monitors on
-// Windows does.
+// dots per inch (each an X server of the test's own), set either as the X
+// server's resolution or as desktops set it (the server at 96 dpi, Xft.dpi in
+// the resource database), where the window is the same, larger; and the same
+// when a window made on a screen of another resolution is laid out again for
+// this one, as a move between monitors on Windows does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,12 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::DpiSetting;
+
 struct Screen {
   int dpi;
   int made_at;  // the resolution the window was made at, then moved from
+  DpiSetting setting = DpiSetting::server;
 };
 
-std::ostream& operator<<(std::ostream& os, const Screen& s) { return os << s.dpi << " dpi, made at " << s.made_at; }
+std::ostream& operator<<(std::ostream& os, const Screen& s) {
+  return os << s.dpi << " dpi" << (s.setting == DpiSetting::xft_resource ? " by Xft.dpi" : "") << ", made at "
+            << s.made_at;
+}
 
 class LayoutTest : public ::testing::TestWithParam<Screen> {
  protected:
@@ -37,7 +44,7 @@ class LayoutTest : public ::testing::TestWithParam<Screen> {
   }
   std::string tcl(const std::string& script) { return app->tk().eval(script); }
 
-  test::ScopedEnv display{"DISPLAY", test::xvfb_display(GetParam().made_at)};
+  test::ScopedEnv display{"DISPLAY", test::xvfb_display(GetParam().made_at, GetParam().setting)};
   test::TempDir dir;
   const WindowScale scale = WindowScale::for_dpi(GetParam().dpi);
   std::unique_ptr<TavelioApp> app;
@@ -45,10 +52,14 @@ class LayoutTest : public ::testing::TestWithParam<Screen> {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, LayoutTest,
                          ::testing::Values(Screen{96, 96}, Screen{120, 120}, Screen{144, 144}, Screen{192, 192},
-                                           Screen{96, 192}, Screen{144, 96}, Screen{192, 96}),
+                                           Screen{96, 192}, Screen{144, 96}, Screen{192, 96},
+                                           Screen{120, 120, DpiSetting::xft_resource},
+                                           Screen{144, 144, DpiSetting::xft_resource},
+                                           Screen{192, 192, DpiSetting::xft_resource}),
                          [](const auto& info) {
                            const Screen& s = info.param;
-                           return std::to_string(s.dpi) + (s.made_at == s.dpi ? "" : "_from_" + std::to_string(s.made_at));
+                           return std::to_string(s.dpi) + (s.made_at == s.dpi ? "" : "_from_" + std::to_string(s.made_at)) +
+                                  (s.setting == DpiSetting::xft_resource ? "_xft" : "");
                          });
 
 TEST_P(LayoutTest, TheWindowIsTheSameLarger) {

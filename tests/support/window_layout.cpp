@@ -97,7 +97,7 @@ void expect_every_text_fits(TavelioApp& app) {
     const int frame = 2 * (number(app, path + " cget -borderwidth") + number(app, path + " cget -highlightthickness") +
                            number(app, "winfo pixels " + path + " [" + path + " cget -padx]"));
     const int width = number(app, "winfo width " + path), height = number(app, "winfo height " + path);
-    const int needed = number(app, "winfo reqwidth " + path);
+    const int needed = number(app, "winfo reqwidth " + path), needed_height = number(app, "winfo reqheight " + path);
     int widest = 0, lines = 0;
     for (const std::string& line : {tcl("lindex [split [" + path + " cget -text] \\n] 0"),
                                     tcl("lindex [split [" + path + " cget -text] \\n] 1")}) {
@@ -107,6 +107,7 @@ void expect_every_text_fits(TavelioApp& app) {
     }
     EXPECT_LE(widest, width - frame) << path;
     EXPECT_LE(needed, width) << path;
+    EXPECT_LE(needed_height, height) << path;
     EXPECT_LE(lines * number(app, "font metrics {" + font + "} -linespace"), height) << path;
   }
 }

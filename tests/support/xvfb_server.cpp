@@ -11,10 +11,28 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
+
+#include "tests/support/process.h"
 
 namespace tavelio::test {
 
-XvfbProcess start_xvfb(int dpi) {
+namespace {
+
+// Puts Xft.dpi in the server's resource database, as a desktop's settings
+// daemon does at log-in.
+void set_xft_dpi(const XvfbProcess& server, int dpi) {
+  ProcessOptions options;
+  options.input = "Xft.dpi: " + std::to_string(dpi) + "\n";
+  options.env["DISPLAY"] = server.display;
+  options.time_limit = std::chrono::seconds(20);
+  const ProcessResult merged = run_process({"/usr/bin/xrdb", "-nocpp", "-merge"}, options);
+  if (merged.exit_code != 0) throw std::runtime_error("xrdb -merge on " + server.display + " failed: " + merged.err);
+}
+
+}  // namespace
+
+XvfbProcess start_xvfb(int dpi, DpiSetting setting) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -29,9 +47,9 @@ XvfbProcess start_xvfb(int dpi) {
       fcntl(3, F_SETFD, 0);
     else
       dup2(fds[1], 3);
-    const std::string dots = std::to_string(dpi);
+    const std::string dots = std::to_string(setting == DpiSetting::server ? dpi : 96);
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-dpi", dots.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -46,15 +64,26 @@ XvfbProcess start_xvfb(int dpi) {
     waitpid(pid, nullptr, 0);
     throw std::runtime_error("Xvfb did not start");
   }
-  return {pid, ":" + number};
+  const XvfbProcess server{pid, ":" + number};
+  if (setting == DpiSetting::xft_resource) {
+    try {
+      set_xft_dpi(server, dpi);
+    } catch (...) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      throw;
+    }
+  }
+  return server;
 }
 
-const std::string& xvfb_display(int dpi) {
+const std::string& xvfb_display(int dpi, DpiSetting setting) {
   static std::mutex mutex;
-  static auto* const displays = new std::map<int, std::string>;  // never freed: see the header
+  static auto* const displays = new std::map<std::pair<int, DpiSetting>, std::string>;  // never freed: see the header
   std::lock_guard lock(mutex);
-  auto found = displays->find(dpi);
-  if (found == displays->end()) found = displays->emplace(dpi, start_xvfb(dpi).display).first;
+  const std::pair key{dpi, setting};
+  auto found = displays->find(key);
+  if (found == displays->end()) found = displays->emplace(key, start_xvfb(dpi, setting).display).first;
   return found->second;
 }
 
