@@ -6,8 +6,7 @@
 # As root it runs apt-get itself; otherwise it prints the exact line to run and stops.
 set -eu
 
-# Grouped by what needs them; Tk through tk8.6-dev's versioned pkg-config
-# module (tk8.6.pc; the unversioned tk.pc would need tk-dev as well).
+# Grouped by what needs them:
 #  - the build: compiler, CMake, the libraries' headers, and dpkg-dev and
 #    patch for building KAKASI from its Debian source with our patches;
 #  - kakasi and kakasi-dic: the dictionaries the program reads with, the
