@@ -4,6 +4,12 @@
 // registered during a job) sees the earlier sound or the new one, never a
 // part of it, and a write that fails (a full disk) leaves the earlier one.
 //
+// Only a regular file (or nothing) is ever replaced. A symbolic link is
+// followed to the file it names, which is replaced as above. A FIFO, a
+// device or a socket is written into once the sound is whole, from a part
+// file in the system's temporary folder (no atomicity there: it is a
+// stream). A directory is an error.
+//
 // One writer, one thread.
 #pragma once
 
@@ -15,7 +21,8 @@ namespace tavelio {
 
 class SoundPartFile {
  public:
-  // Creates the part file, empty. Throws FileError.
+  // Creates the part file, empty. Throws FileError, also when `target` is
+  // a directory or a loop of links.
   explicit SoundPartFile(std::filesystem::path target);
   SoundPartFile(const SoundPartFile&) = delete;
   SoundPartFile& operator=(const SoundPartFile&) = delete;
@@ -27,9 +34,15 @@ class SoundPartFile {
   // Appends `bytes` to the part file. Throws FileError. (A writer that
   // opens path() itself writes there instead and never calls this.)
   void append(std::string_view bytes);
-  // Renames the part file over the target, after appending ended cleanly.
-  // Throws FileError; the target stays as it was then.
+  // Renames the part file over the target, after appending ended cleanly
+  // (or copies it into a target that is no regular file). Throws FileError;
+  // a regular target stays as it was then.
   void commit();
+
+  // Removes the target when it is a regular file (the sound is gone after
+  // a failed service, as its client leaves it); a FIFO or a device stays.
+  // Never fails.
+  void discard_target();
 
   // Removes part files left beside `target` by a writer that was killed
   // (".NAME.partN", and ".NAME.tmpN" of an atomic write). Only for a caller
@@ -38,7 +51,10 @@ class SoundPartFile {
   static void remove_stale(const std::filesystem::path& target);
 
  private:
-  std::filesystem::path target_;
+  void stream_into_target();
+
+  std::filesystem::path target_;  // links followed
+  bool streamed_;                  // target_ is a FIFO, a device or a socket
   std::filesystem::path part_;
   std::ofstream out_;
   bool committed_ = false;

@@ -23,8 +23,7 @@ void save_whole(const quorvane::Quorvane& client, const fs::path& target, const 
     // (Not removable: the service's error still names the failure.) A save
     // stopped by the window closing is no failure of the service: the
     // earlier sound stays.
-    std::error_code ignored;
-    if (!stop.stop_requested()) fs::remove(target, ignored);
+    if (!stop.stop_requested()) part.discard_target();
     throw;
   } catch (const quorvane::PreconditionError&) {
     // Nothing to send (a text of spaces alone) leaves the client's file

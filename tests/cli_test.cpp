@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <thread>
 
 #include "platform/directory_lock.h"
@@ -177,6 +179,56 @@ TEST(CommandLine, SpeakWithEitherVoiceAndFailures) {
   EXPECT_EQ(unreachable.exit_code, 1);
   EXPECT_EQ(unreachable.err, "Failed to connect. Probable cause: Unknown\n");
   EXPECT_EQ(run_process({app.program(), "speak"}, with_input("")).err, "No text to speak\n");
+}
+
+// --out names what the sound goes to: a link is followed and the file it
+// names replaced whole; a FIFO or a device is written into and stays what it
+// is; a directory is refused. Never a special file replaced by a regular one.
+TEST(CommandLine, SpeakOutFollowsLinksStreamsIntoSpecialFilesAndRefusesDirectories) {
+  namespace fs = std::filesystem;
+  DistCopy app;
+  test::TtsServer server;
+  ProcessOptions options = with_input("콘니치와");
+  options.env = server.env();
+  const fs::path d = app.dir() / "d";
+  fs::create_directories(d / "dir");
+  { std::ofstream(d / "precious.txt") << "precious"; }
+  fs::create_symlink("precious.txt", d / "link");
+  fs::create_symlink("/dev/null", d / "null");
+  ASSERT_EQ(mkfifo((d / "fifo").c_str(), 0600), 0);
+  const auto speak = [&](const char* out) {
+    return run_process({app.program(), "speak", "--out", (d / out).string()}, options);
+  };
+
+  const auto to_link = speak("link");
+  EXPECT_EQ(to_link.exit_code, 0) << to_link.err;
+  EXPECT_TRUE(fs::is_symlink(d / "link"));
+  EXPECT_EQ(test::read_bytes(d / "precious.txt"), test::TtsServer::body(server.requests().back().number, "콘니치와"));
+
+  const auto to_device = speak("null");
+  EXPECT_EQ(to_device.exit_code, 0) << to_device.err;
+  EXPECT_TRUE(fs::is_symlink(d / "null"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // A reader in place first, so that the program's open does not wait; the
+  // sound is small enough to wait in the pipe's buffer.
+  const int fifo = open((d / "fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const auto to_fifo = speak("fifo");
+  std::string through_fifo;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fifo, buffer, sizeof buffer)) > 0;) through_fifo.append(buffer, static_cast<std::size_t>(n));
+  close(fifo);
+  EXPECT_EQ(to_fifo.exit_code, 0) << to_fifo.err;
+  EXPECT_TRUE(fs::is_fifo(d / "fifo"));
+  EXPECT_EQ(through_fifo, test::TtsServer::body(server.requests().back().number, "콘니치와"));
+
+  const auto to_dir = speak("dir");
+  EXPECT_EQ(to_dir.exit_code, 1);
+  EXPECT_NE(to_dir.err.find("it is a directory"), std::string::npos) << to_dir.err;
+  EXPECT_TRUE(fs::is_directory(d / "dir"));
+  for (const auto& e : fs::directory_iterator(d))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "left behind: " << e.path();
 }
 
 TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
