@@ -13,6 +13,7 @@
 
 #include "app/make_new_dir.h"
 #include "app/program_files.h"
+#include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "convert/conversion_job.h"
 #include "convert/hira2hangul.h"
@@ -105,11 +106,6 @@ std::optional<std::string> read_utf8_stdin() {
   const InputBytes in = InputBytes::from_stdin();
   if (!is_utf8_stdin(in.view())) return std::nullopt;
   return std::string(in.view());
-}
-
-void write_stdout(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
 }
 
 // Reads a UTF-8 text file as the job reads it (any line ending becomes

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_commands.h"
+#include "cli/standard_output.h"
 #include "app/version.h"
 #include "app/window_main.h"
 #include "platform/heap_tuning.h"
@@ -122,25 +123,25 @@ ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
   if (args.empty()) return run_window();
   if (args[0] == "--version") {
     std::printf("%.*s\n", static_cast<int>(version_num.size()), version_num.data());
-    return {0};
+    return {status_with_output_checked(0)};
   }
   if (args[0] == "--help" || args[0] == "-h") {
     print_overview(stdout);
-    return {0};
+    return {status_with_output_checked(0)};
   }
   for (const Subcommand& cmd : kSubcommands) {
     if (args[0] != cmd.name) continue;
     args.erase(args.begin());
     for (std::string_view a : args) {
       if (a == "--help" || a == "-h") {
-        std::fwrite(cmd.help.data(), 1, cmd.help.size(), stdout);
-        return {0};
+        write_stdout(cmd.help);
+        return {status_with_output_checked(0)};
       }
     }
     keep_freed_memory_for_reuse();
     const int status = cmd.run(args);
     wait_for_launchers();  // a command ends after the player it asked for has been launched
-    return {status};
+    return {status_with_output_checked(status)};
   }
   std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
   print_overview(stderr);

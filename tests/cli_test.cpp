@@ -277,6 +277,29 @@ TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"타베루"});
 }
 
+// Output that cannot be written whole (here /dev/full, as a full disk) is
+// each command's failure, said on standard error, whatever it printed.
+TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+  DistCopy app;
+  const auto txt = app.dir() / "in.txt", empty = app.dir() / "empty.txt";
+  test::write_bytes(txt, "かな");
+  test::write_bytes(empty, "");
+  const std::string file = txt.string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"--version"}, {"--help"}, {"hangul", "--help"},            {"hangul"},
+      {"reading"},   {"chunk"},  {"changes", empty.string(), file}, {"convert", "--voice", "none", file},
+      {"cache"},
+  };
+  for (const auto& command : commands) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", app.program()};
+    argv.insert(argv.end(), command.begin(), command.end());
+    const auto r = run_process(argv, with_input("かな"));
+    EXPECT_EQ(r.exit_code, 1) << command.front() << ": " << r.err;
+    EXPECT_NE(r.err.find("tavelio: cannot write standard output: No space left on device\n"), std::string::npos)
+        << command.front() << ": " << r.err;
+  }
+}
+
 // A small Word document of millions of empty paragraphs: its text would be
 // over the limit, and its parsed XML would take gigabytes. The job ends
 // with the "too large" block within a bounded address space.
