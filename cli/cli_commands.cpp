@@ -272,11 +272,12 @@ int cli_cache(const std::vector<std::string_view>& args) {
   const auto files = application_files_or_say_why(false);
   if (!files) return 1;
   const SpeechPartCache cache(files->speech_cache_dir());
-  if (clear) cache.clear();
+  const std::vector<std::string> stayed = clear ? cache.clear() : std::vector<std::string>{};
+  for (const std::string& line : stayed) std::fprintf(stderr, "tavelio: %s\n", line.c_str());
   const SpeechPartCache::Usage usage = cache.usage();
   std::printf("%s\nentries: %zu\nbytes: %ju\n", utf8_from_path(cache.dir()).c_str(), usage.entries, usage.bytes);
   if (!SpeechPartCache::enabled()) std::printf("not in use: TAVELIO_SPEECH_CACHE is off\n");
-  return 0;
+  return stayed.empty() ? 0 : 1;
 }
 
 }  // namespace tavelio

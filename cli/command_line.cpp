@@ -90,7 +90,8 @@ constexpr Subcommand kSubcommands[] = {
      "used go first), so that speaking a text again fetches only the parts that\n"
      "changed. Prints the cache's directory, then \"entries: N\" and\n"
      "\"bytes: N\" on lines of their own.\n\n"
-     "  --clear    remove every entry first\n\n"
+     "  --clear    remove every entry first; an entry that cannot be removed\n"
+     "             is named on standard error, and the exit status is 1\n\n"
      "TAVELIO_SPEECH_CACHE=off in the environment keeps the speech from using\n"
      "the cache at all.\n",
      cli_cache},

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "platform/text_file.h"
 
 namespace tavelio {
@@ -201,9 +202,13 @@ SpeechPartCache::Usage SpeechPartCache::usage() const {
   return usage;
 }
 
-void SpeechPartCache::clear() const {
-  std::error_code ec;
-  for (const Entry& e : entries_of(dir_)) fs::remove(e.path, ec);
+std::vector<std::string> SpeechPartCache::clear() const {
+  std::vector<std::string> stayed;
+  for (const Entry& e : entries_of(dir_)) {
+    std::error_code ec;
+    if (!fs::remove(e.path, ec) && ec) stayed.push_back("cannot remove " + utf8_from_path(e.path) + ": " + ec.message());
+  }
+  return stayed;
 }
 
 }  // namespace tavelio

@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <unordered_set>
 
 namespace tavelio {
@@ -58,8 +59,9 @@ class SpeechPartCache {
     std::size_t entries = 0;
   };
   Usage usage() const;
-  // Removes every entry.
-  void clear() const;
+  // Removes every entry. Returns, for each entry that stayed, a line
+  // "cannot remove PATH: REASON"; empty when all went.
+  std::vector<std::string> clear() const;
 
   const std::filesystem::path& dir() const { return dir_; }
 

@@ -156,6 +156,42 @@ TEST(CommandLine, ChunkPrintsTheTextPartsAsJson) {
   EXPECT_EQ(run_process({app.program(), "chunk"}, with_input("。。")).out, "[]\n");
 }
 
+// 1 MiB of Hangul is many hours of speech; a longer text (16 MiB of
+// Japanese can give 80 MiB of it) is refused before it is cut into parts.
+TEST(CommandLine, ChunkAndSpeakRefuseATextOverOneMiB) {
+  DistCopy app;
+  test::TtsServer server;
+  std::string one_mib;
+  for (int i = 0; i < 349525; ++i) one_mib += "가";
+  one_mib += " ";
+  ASSERT_EQ(one_mib.size(), 1u << 20);
+  ProcessOptions fits = with_input(one_mib);
+  const auto chunked = run_process({app.program(), "chunk"}, fits);
+  EXPECT_EQ(chunked.exit_code, 0) << chunked.err;
+  EXPECT_TRUE(chunked.out.starts_with("[\"가가")) << "1 MiB is cut into parts";
+
+  ProcessOptions over = with_input(one_mib + " ");
+  over.env = server.env();
+  const std::string message = "text for speech too long: 1048577 bytes, at most 1 MiB (1048576 bytes)\n";
+  const auto out = app.dir() / "sound.mp3";
+  struct Case {
+    std::vector<std::string> argv;
+    std::string err;
+  } const cases[] = {
+      {{app.program(), "chunk"}, "tavelio: " + message},
+      {{app.program(), "speak", "--voice", "naver", "--out", out.string()}, message},
+      {{app.program(), "speak", "--voice", "google", "--out", out.string()}, message},
+  };
+  for (const Case& c : cases) {
+    const auto r = run_process(c.argv, over);
+    EXPECT_EQ(r.exit_code, 1) << c.argv[1];
+    EXPECT_EQ(r.err, c.err) << c.argv[1];
+    EXPECT_EQ(r.out, "") << c.argv[1];
+  }
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(CommandLine, SpeakWithEitherVoiceAndFailures) {
   DistCopy app;
   test::TtsServer server;
@@ -505,6 +541,42 @@ TEST(CommandLine, SpeakFetchesOnlyWhatTheCacheLacks) {
   EXPECT_EQ(cache_report("--clear"), dir_line + "entries: 0\nbytes: 0\n");
   EXPECT_EQ(speak("d.mp3"), 3u);
   EXPECT_EQ(run_process({app.program(), "cache", "--all"}).exit_code, 2);
+}
+
+// A cache whose folder the user may not change (root's, for an ordinary
+// user): --clear names every entry that stayed and fails.
+TEST(CommandLine, CacheClearThatCannotRemoveSaysWhichEntriesStayed) {
+  namespace fs = std::filesystem;
+  DistCopy app;
+  test::TtsServer server;
+  ProcessOptions options = with_input(kThreeParts);
+  options.env = server.env();
+  options.env["TAVELIO_SPEECH_CACHE"] = "on";
+  ASSERT_EQ(run_process({app.program(), "speak", "--out", (app.dir() / "a.mp3").string()}, options).exit_code, 0);
+  const fs::path speech = app.dir() / "cache" / "speech";
+
+  // Root may remove anything: the program runs as nobody then, in a folder
+  // it may write (so that it keeps its files there) with root's cache in it.
+  std::vector<std::string> argv{app.program(), "cache", "--clear"};
+  if (geteuid() == 0) {
+    for (fs::path p = app.dir(); p != p.root_path(); p = p.parent_path())
+      fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(app.dir(), fs::perms::all);
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  } else {
+    fs::permissions(speech, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const auto r = run_process(argv, options);
+  fs::permissions(speech, fs::perms::owner_all);
+  EXPECT_EQ(r.exit_code, 1);
+  std::size_t named = 0;
+  for (const auto& entry : fs::directory_iterator(speech)) {
+    EXPECT_NE(r.err.find("tavelio: cannot remove " + entry.path().string() + ": Permission denied\n"), std::string::npos)
+        << r.err;
+    ++named;
+  }
+  EXPECT_EQ(named, 3u);
+  EXPECT_NE(r.out.find("\nentries: 3\n"), std::string::npos) << r.out;
 }
 
 TEST(CommandLine, ProgressOnATerminalIsRewrittenInPlaceAndEndsItsLine) {
