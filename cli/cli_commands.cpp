@@ -172,9 +172,14 @@ int cli_reading(const std::vector<std::string_view>& args) {
 
 int cli_convert(const std::vector<std::string_view>& args) {
   std::string_view voice = "google", file;
-  bool play = false, only_changes = false;
+  bool play = false, only_changes = false, options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--voice" && i + 1 < args.size()) {
+    if (options_ended) {
+      if (!file.empty()) return usage_error("convert: unexpected '" + std::string(args[i]) + "'");
+      file = args[i];
+    } else if (args[i] == "--") {
+      options_ended = true;  // a file whose name starts with "-" follows
+    } else if (args[i] == "--voice" && i + 1 < args.size()) {
       voice = args[++i];
     } else if (args[i] == "--play") {
       play = true;

@@ -37,7 +37,7 @@ constexpr Subcommand kSubcommands[] = {
      "read as kana, particles marked, punctuation tidied.\n",
      cli_reading},
     {"convert", "one conversion job of FILE, as the window runs it",
-     "usage: tavelio convert [--voice google|naver|none] [--play] [--only-changes] FILE\n\n"
+     "usage: tavelio convert [--voice google|naver|none] [--play] [--only-changes] [--] FILE\n\n"
      "Runs one conversion job of FILE exactly as the window does: the same\n"
      "working files in the data directory (see tavelio --help),\n"
      "save/hiragana.docx, save/hangul.docx and save/sound.mp3 in its save\n"
@@ -53,7 +53,8 @@ constexpr Subcommand kSubcommands[] = {
      "  --only-changes  change-only mode, as with its box ticked in the window:\n"
      "             convert only what was added since the previous change-only\n"
      "             conversion (before_text.txt in the data directory; the\n"
-     "             first one converts the whole text)\n\n"
+     "             first one converts the whole text)\n"
+     "  --         the end of the options: FILE may start with \"-\"\n\n"
      "exit status: 0 at the job's normal end, 1 when it ended early (nothing\n"
      "or only part written), 2 for bad usage, 3 when both documents were\n"
      "written but the speech failed (no new save/sound.mp3)\n",
@@ -134,6 +135,7 @@ ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
     if (args[0] != cmd.name) continue;
     args.erase(args.begin());
     for (std::string_view a : args) {
+      if (a == "--") break;  // what follows is a file's name
       if (a == "--help" || a == "-h") {
         write_stdout(cmd.help);
         return {status_with_output_checked(0)};

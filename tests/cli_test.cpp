@@ -365,6 +365,17 @@ TEST(CommandLine, AWordDocumentOfMillionsOfEmptyParagraphsIsRefusedInBoundedMemo
   EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt"));
 }
 
+TEST(CommandLine, ConvertTakesAFileNamedLikeAnOptionAfterTheEndOfOptions) {
+  DistCopy app;
+  test::write_bytes(app.dir() / "-dash.txt", "かな");
+  ProcessOptions options;
+  options.working_dir = app.dir();
+  const auto r = run_process({app.program(), "convert", "--voice", "none", "--", "-dash.txt"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"카나"});
+  EXPECT_EQ(run_process({app.program(), "convert", "--", "a.txt", "b.txt"}, options).exit_code, 2);
+}
+
 TEST(CommandLine, ExitStatusesAndHelp) {
   DistCopy app;
   const auto missing = run_process({app.program(), "convert", (app.dir() / "nothing.txt").string()});
