@@ -35,7 +35,7 @@ bool DirectoryLock::try_lock(int fd, const std::filesystem::path& file) {
 int DirectoryLock::open_lock_file(const std::filesystem::path& file) {
   // O_NOFOLLOW: a link in its place is refused, not followed; O_NONBLOCK: a
   // FIFO in its place opens at once and is refused below.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0 && errno == ELOOP) throw FileError("cannot open " + utf8_from_path(file) + ": a link is in its place");
   if (fd < 0) throw FileError("cannot open " + utf8_from_path(file) + ": " + std::strerror(errno));
   struct stat st;

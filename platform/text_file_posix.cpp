@@ -31,7 +31,8 @@ class TempFile {
       name += ".tmp";
       name += std::to_string(rd());
       path_ = dir / name;
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      // 0666: the umask decides, as it does for folders and as editors do.
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) fail("cannot create a temporary file for", target, errno);
     }
     if (fd_ < 0) fail("cannot create a temporary file for", target, EEXIST);
@@ -84,7 +85,7 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
 }
 
 bool create_file_if_absent(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     fail("cannot create", path, errno);

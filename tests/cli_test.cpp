@@ -376,6 +376,28 @@ TEST(CommandLine, ConvertTakesAFileNamedLikeAnOptionAfterTheEndOfOptions) {
   EXPECT_EQ(run_process({app.program(), "convert", "--", "a.txt", "b.txt"}, options).exit_code, 2);
 }
 
+// Files are made as folders are: with what the umask allows.
+TEST(CommandLine, TheUmaskDecidesEveryFilesMode) {
+  namespace fs = std::filesystem;
+  DistCopy app;
+  test::TtsServer server;
+  test::write_bytes(app.dir() / "in.txt", "かな");
+  ProcessOptions options;
+  options.env = server.env();
+  options.env["TAVELIO_SPEECH_CACHE"] = "on";
+  options.working_dir = app.dir();
+  const auto r =
+      run_process({"/bin/sh", "-c", "umask 002; exec \"$0\" convert --voice naver in.txt", app.program()}, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const fs::perms group_writable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                   fs::perms::group_write | fs::perms::others_read;
+  for (const fs::path& file : {app.dir() / "save" / "hiragana.docx", app.dir() / "save" / "hangul.docx",
+                               app.dir() / "save" / "sound.mp3", app.dir() / "replace.txt", app.dir() / "tavelio.lock"})
+    EXPECT_EQ(fs::status(file).permissions(), group_writable) << file;
+  for (const auto& entry : fs::directory_iterator(app.dir() / "cache" / "speech"))
+    EXPECT_EQ(entry.status().permissions(), group_writable) << entry.path();
+}
+
 TEST(CommandLine, ExitStatusesAndHelp) {
   DistCopy app;
   const auto missing = run_process({app.program(), "convert", (app.dir() / "nothing.txt").string()});
