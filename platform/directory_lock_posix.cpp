@@ -36,7 +36,13 @@ int DirectoryLock::open_lock_file(const std::filesystem::path& file) {
   // O_NOFOLLOW: a link in its place is refused, not followed; O_NONBLOCK: a
   // FIFO in its place opens at once and is refused below.
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-  if (fd < 0 && errno == ELOOP) throw FileError("cannot open " + utf8_from_path(file) + ": a link is in its place");
+  if (fd < 0 && errno == ELOOP) {
+    // O_NOFOLLOW's refusal, or a loop of links in the folder's own path.
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      throw FileError("cannot open " + utf8_from_path(file) + ": a link is in its place");
+    throw FileError("cannot open the folder " + utf8_from_path(file.parent_path()) + ": " + std::strerror(ELOOP));
+  }
   if (fd < 0) throw FileError("cannot open " + utf8_from_path(file) + ": " + std::strerror(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

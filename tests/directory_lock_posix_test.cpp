@@ -88,5 +88,28 @@ TEST(DirectoryLock, ALinkOrFifoInPlaceOfTheLockFileIsRefusedNotFollowed) {
   EXPECT_THROW(DirectoryLock::acquire(dir.path()), FileError);  // a plain open would block for a writer
 }
 
+// Each refusal names what is wrong: the link in the lock file's place, or
+// the folder whose own path is a loop of links (not the lock file in it).
+TEST(DirectoryLock, ARefusalNamesTheLinkOrTheFolderThatCannotBeResolved) {
+  test::TempDir dir;
+  std::filesystem::create_symlink(dir / "outside", dir / DirectoryLock::kFileName);
+  std::filesystem::create_symlink("loop", dir / "loop");
+  const struct {
+    std::filesystem::path folder;
+    std::string message;
+  } cases[] = {
+      {dir.path(), "cannot open " + (dir / DirectoryLock::kFileName).string() + ": a link is in its place"},
+      {dir / "loop", "cannot open the folder " + (dir / "loop").string() + ": Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    try {
+      DirectoryLock::acquire(c.folder);
+      ADD_FAILURE() << c.folder << " was locked";
+    } catch (const FileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavelio
