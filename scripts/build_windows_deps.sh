@@ -174,7 +174,10 @@ build_curl() {
 }
 
 # Tcl and Tk build as DLLs (tcl86.dll, tk86.dll) with their win/ configure.
-# Installing runs the build machine's tclsh to copy the script libraries.
+# Installing runs the build machine's tclsh to copy the script libraries:
+# tclsh8.6, from the tcl8.6 package the set-up installs (the plain `tclsh`
+# they would call comes only with the `tcl` package).
+BUILD_TCLSH=tclsh8.6
 build_tcl() {
   cd win
   CC=$TRIPLE-gcc-posix ./configure --host=$TRIPLE --prefix="$PREFIX" \
@@ -183,15 +186,15 @@ build_tcl() {
   # static zlib of libz-mingw-w64-dev into tcl86.dll instead.
   sed -i "s|\${ZLIB_DIR_NATIVE}/win64/libz.dll.a|$MINGW_ROOT/lib/libz.a|" Makefile
   make -j "$JOBS" ZLIB_DLL_FILE=
-  make install ZLIB_DLL_FILE=
+  make install ZLIB_DLL_FILE= TCL_EXE=$BUILD_TCLSH
 }
 
 build_tk() {
   cd win
   CC=$TRIPLE-gcc-posix ./configure --host=$TRIPLE --prefix="$PREFIX" \
     --enable-threads --enable-64bit --enable-shared --with-tcl="$PREFIX/lib"
-  make -j "$JOBS"
-  make install
+  make -j "$JOBS" TCL_EXE=$BUILD_TCLSH
+  make install TCL_EXE=$BUILD_TCLSH
 }
 
 # --- Build ----------------------------------------------------------------

@@ -10,7 +10,7 @@ set -eu
 # The MinGW-w64 toolchain for x86-64 with POSIX threads (std::thread needs
 # winpthreads), zlib built for MinGW, the tools that cross-building the
 # dependencies from their Debian sources needs, Wine to run the results,
-# tclsh (installing Tcl and Tk runs it), GoogleTest's sources (the tests build
+# tclsh8.6 (installing Tcl and Tk runs it), GoogleTest's sources (the tests build
 # them with the cross compiler) and zip for the distribution archive.
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-tools \
