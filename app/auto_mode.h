@@ -54,8 +54,9 @@ class dog : public FileEventHandler {
     // watcher's thread or the handler's own; must return at once.
     std::function<void(const std::string& path)> replace2hangul;
     // Once the second of a dropped notice is over: asks for a job when the
-    // selected file changed after the last job read it, and says whether
-    // it asked. Called on the handler's own thread.
+    // selected file changed after the last job read it (a job's own
+    // rewrite of it is no change), and says whether it asked. Called on
+    // the handler's own thread.
     std::function<bool()> look_again;
     // The watched directory went (removed or moved away); on the watcher's
     // thread, must return at once.

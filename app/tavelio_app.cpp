@@ -52,6 +52,7 @@ TavelioApp::TavelioApp(WorkFiles files, const SecondClock& clock) : files_(std::
   tk_ = std::make_unique<TkInterp>("tavelio");
   gui_ = std::make_unique<GuiThread>();
   pane_ = std::make_unique<MessagePane>(*gui_, *tk_);
+  launch_failures_ = std::make_unique<LaunchFailures>(files_, *pane_);
   register_commands();
   pads_ = std::make_unique<SoundPads>(pad_btn::Context{*tk_, files_, *pane_, out_, err_});
   shortcuts_ = std::make_unique<Shortcuts>(
@@ -267,6 +268,12 @@ bool TavelioApp::run(std::chrono::milliseconds grace) {
   return ended;
 }
 
+void TavelioApp::close_from_any_thread() {
+  gui_->post([this] {
+    if (window_open()) tk_->eval("destroy .");
+  });
+}
+
 // --- the commands ---------------------------------------------------------
 
 void TavelioApp::choose_File() {
@@ -326,6 +333,9 @@ bool TavelioApp::look_again() {
     std::lock_guard lock(auto_mutex_);
     if (!now || now == last_read_) return false;
   }
+  // With save/hiragana.docx selected, the job that read it has rewritten
+  // it since: a file exactly as a job wrote it is no save by the user.
+  if (own_writes_.written_by_a_job(selected)) return false;
   notice(selected);
   return true;
 }

@@ -15,6 +15,7 @@
 #include "app/auto_mode.h"
 #include "app/gui_thread.h"
 #include "app/job_runner.h"
+#include "app/launch_failures.h"
 #include "app/message_pane.h"
 #include "app/mode_switches.h"
 #include "app/own_writes.h"
@@ -48,6 +49,9 @@ class TavelioApp {
   // waits are aborted). Returns false when the job is still running after
   // that.
   bool run(std::chrono::milliseconds grace = std::chrono::seconds(2));
+  // Closes the window as its close button does, from any thread (a
+  // termination signal's watcher); run() then returns as after that.
+  void close_from_any_thread();
 
   TkInterp& tk() { return *tk_; }
   SharedState& state() { return state_; }
@@ -113,6 +117,8 @@ class TavelioApp {
   std::unique_ptr<TkInterp> tk_;
   std::unique_ptr<GuiThread> gui_;
   std::unique_ptr<MessagePane> pane_;
+  // After the pane, so that it stops reporting into the pane before the pane goes.
+  std::unique_ptr<LaunchFailures> launch_failures_;
   std::unique_ptr<SoundPads> pads_;
   std::unique_ptr<Shortcuts> shortcuts_;
   JobRunner jobs_{[this](Trigger trigger, std::stop_token stop) { run_job(trigger, std::move(stop)); },

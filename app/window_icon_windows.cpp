@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/tavelio_app.h"
+#include "platform/ico_file.h"
 #include "platform/path_text.h"
 
 namespace tavelio {
@@ -12,6 +13,9 @@ namespace tavelio {
 // 16-pixel picture Wine takes for the title bar comes out garbled.
 bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico) {
   try {
+    // Tk reads the whole file: one over the icon size bound is refused
+    // before that, as on X11.
+    read_ico_file(ico);
     tk.call({"wm", "iconbitmap", ".", utf8_from_path(ico)});
     return true;
   } catch (const std::exception& e) {

@@ -8,7 +8,6 @@
 #include "app/tavelio_app.h"
 #include "platform/ico_file.h"
 #include "platform/path_text.h"
-#include "platform/text_file.h"
 
 namespace tavelio {
 namespace {
@@ -70,7 +69,7 @@ bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico) {
     // Every size the icon holds: the desktop picks the one it shows (a
     // title bar's 16 pixels, a task switcher's 48, a HiDPI dock's 256).
     std::vector<std::string> words = {"wm", "iconphoto", ".", "-default"};
-    for (const IcoPicture& picture : ico_pictures(read_file_bytes(ico))) {
+    for (const IcoPicture& picture : ico_pictures(read_ico_file(ico))) {
       words.push_back(kIconImage + std::to_string(words.size() - 4));
       make_photo(tk, words.back(), picture);
     }

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "app/window_main.h"
+
 #include "app/tavelio_app.h"
 #include "app/program_files.h"
+#include "platform/termination_signals.h"
 
 namespace tavelio {
 
@@ -16,13 +18,20 @@ ProgramEnd run_window() {
     std::fprintf(stderr, "tavelio: %s\n", e.what());
     return {1};
   }
-  if (!app->run()) {
+  bool ended;
+  int status;
+  {
+    TerminationSignals signals([&app](int) { app->close_from_any_thread(); });
+    ended = app->run();
+    status = signals.exit_status(0);
+  }
+  if (!ended) {
     // The running job still uses the window's objects: they stay for the
     // process's last moment, which the caller makes immediate.
     (void)app.release();
-    return {0, true};
+    return {status, true};
   }
-  return {0};
+  return {status};
 }
 
 }  // namespace tavelio

@@ -19,8 +19,11 @@
 #include "convert/hira2hangul.h"
 #include "convert/job_setup.h"
 #include "convert/make_diff_text.h"
+#include "platform/directory_lock.h"
 #include "speech/speech_engine.h"
+#include "speech/speech_text_limit.h"
 #include "platform/path_text.h"
+#include "speech/sound_part_file.h"
 #include "speech/speech_part_cache.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
@@ -141,6 +144,10 @@ std::optional<WorkFiles> application_files_or_say_why(bool make_save = true) {
   }
 }
 
+void say_waiting_for_lock(const WorkFiles& files) {
+  std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", utf8_from_path(files.app_dir).c_str());
+}
+
 // The message pane, printed: each block as it would read in the pane, but
 // a result text whole, since a terminal or a file has no layout to stall.
 class PrintedPane : public MessageSink {
@@ -151,13 +158,13 @@ class PrintedPane : public MessageSink {
 
 }  // namespace
 
-int cli_hangul(const std::vector<std::string_view>& args) {
+int cli_hangul(const std::vector<std::string_view>& args, std::stop_token) {
   if (!args.empty()) return usage_error("hangul takes no arguments");
   write_stdout(hira2hangul(InputBytes::from_stdin().view()));
   return 0;
 }
 
-int cli_reading(const std::vector<std::string_view>& args) {
+int cli_reading(const std::vector<std::string_view>& args, std::stop_token) {
   if (!args.empty()) return usage_error("reading takes no arguments");
   const InputBytes text = InputBytes::from_stdin();
   if (!is_utf8_stdin(text.view())) return 1;
@@ -170,7 +177,7 @@ int cli_reading(const std::vector<std::string_view>& args) {
   return 0;
 }
 
-int cli_convert(const std::vector<std::string_view>& args) {
+int cli_convert(const std::vector<std::string_view>& args, std::stop_token stop) {
   std::string_view voice = "google", file;
   bool play = false, only_changes = false, options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -207,10 +214,9 @@ int cli_convert(const std::vector<std::string_view>& args) {
   DiagnosticLines diagnostics(stderr);
   TerminalProgress progress(stderr);
   JobSetup setup{files, state, pane, diagnostics, diagnostics, voice != "none"};
-  setup.on_lock_wait = [&files] {
-    std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", utf8_from_path(files.app_dir).c_str());
-  };
+  setup.on_lock_wait = [&files] { say_waiting_for_lock(files); };
   setup.speech_progress = &progress;
+  setup.stop = stop;
   switch (thred_replace2hangul(make_job(setup))) {
     case JobEnd::normal:
       return 0;
@@ -222,7 +228,7 @@ int cli_convert(const std::vector<std::string_view>& args) {
   return 1;
 }
 
-int cli_changes(const std::vector<std::string_view>& args) {
+int cli_changes(const std::vector<std::string_view>& args, std::stop_token) {
   if (args.size() != 2 || args[0].starts_with("-") || args[1].starts_with("-")) return usage_error("changes takes OLD and NEW");
   const auto previous = read_utf8_file(std::string(args[0]));
   if (!previous) return 1;
@@ -234,16 +240,22 @@ int cli_changes(const std::vector<std::string_view>& args) {
   return 0;
 }
 
-int cli_chunk(const std::vector<std::string_view>& args) {
+int cli_chunk(const std::vector<std::string_view>& args, std::stop_token) {
   if (!args.empty()) return usage_error("chunk takes no arguments");
   const auto text = read_utf8_stdin();
   if (!text) return 1;
+  try {
+    check_speech_text(*text);  // the parts are those the speech would send
+  } catch (const SpeechTextTooLong& e) {
+    std::fprintf(stderr, "tavelio: %s\n", e.what());
+    return 1;
+  }
   const auto parts = quorvane::tokenize(*text, quorvane::default_pre_processor_funcs(), quorvane::default_tokenizer_func());
   write_stdout(json_string_array(parts) + "\n");
   return 0;
 }
 
-int cli_speak(const std::vector<std::string_view>& args) {
+int cli_speak(const std::vector<std::string_view>& args, std::stop_token stop) {
   std::string_view voice = "naver";
   std::string out;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -260,18 +272,26 @@ int cli_speak(const std::vector<std::string_view>& args) {
   TerminalProgress progress(stderr);
   try {
     const WorkFiles files = out.empty() ? application_files() : program_work_files();
-    if (out.empty()) out = utf8_from_path(files.sound_mp3());
-    SpeechFetchOptions fetch{speech_cache_at(files.speech_cache_dir()), &progress};
+    // save/sound.mp3 belongs to the jobs: it is written under their lock.
+    std::optional<DirectoryLock> lock;
+    if (out.empty()) {
+      lock = DirectoryLock::acquire(files.app_dir, stop, [&files] { say_waiting_for_lock(files); });
+      if (!lock) return 1;  // stopped while waiting
+      out = utf8_from_path(files.sound_mp3());
+    }
+    const std::filesystem::path target = path_from_utf8(out);
+    SoundPartFile::remove_stale(target);  // left by a writer that was killed
+    SpeechFetchOptions fetch{speech_cache_at(files.speech_cache_dir()), &progress, stop};
     const auto engine = voice == "naver" ? make_naver_engine(*text, std::move(fetch)) : make_google_engine(*text, std::move(fetch));
-    engine->save(path_from_utf8(out));
+    engine->save(target);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    if (!stop.stop_requested()) std::fprintf(stderr, "%s\n", e.what());  // a stop is no failure to explain
     return 1;
   }
   return 0;
 }
 
-int cli_cache(const std::vector<std::string_view>& args) {
+int cli_cache(const std::vector<std::string_view>& args, std::stop_token) {
   const bool clear = args.size() == 1 && args[0] == "--clear";
   if (!args.empty() && !clear) return usage_error("cache takes nothing or --clear");
   const auto files = application_files_or_say_why(false);

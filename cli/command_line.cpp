@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/window_main.h"
 #include "platform/heap_tuning.h"
 #include "platform/pending_launches.h"
+#include "platform/termination_signals.h"
 
 namespace tavelio {
 namespace {
@@ -21,7 +24,10 @@ struct Subcommand {
   std::string_view name;
   std::string_view summary;
   std::string_view help;
-  int (*run)(const std::vector<std::string_view>& args);
+  int (*run)(const std::vector<std::string_view>& args, std::stop_token stop);
+  // Whether a termination signal asks it to stop (the commands that speak)
+  // rather than ending the process at once.
+  bool stops_on_signal = false;
 };
 
 constexpr Subcommand kSubcommands[] = {
@@ -58,7 +64,7 @@ constexpr Subcommand kSubcommands[] = {
      "exit status: 0 at the job's normal end, 1 when it ended early (nothing\n"
      "or only part written), 2 for bad usage, 3 when both documents were\n"
      "written but the speech failed (no new save/sound.mp3)\n",
-     cli_convert},
+     cli_convert, true},
     {"changes", "the text added to NEW since OLD, as change-only mode finds it",
      "usage: tavelio changes OLD NEW\n\n"
      "Compares two UTF-8 text files character by character, as change-only\n"
@@ -83,7 +89,7 @@ constexpr Subcommand kSubcommands[] = {
      "While standard error is a terminal, \"part N of M\" there tells which\n"
      "text part is being fetched. A failure prints its message to standard\n"
      "error; exit status 1.\n",
-     cli_speak},
+     cli_speak, true},
     {"cache", "the size of the speech part cache, or --clear to empty it",
      "usage: tavelio cache [--clear]\n\n"
      "The speech services' answers are kept per text part in speech/ in the\n"
@@ -142,9 +148,12 @@ ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
       }
     }
     keep_freed_memory_for_reuse();
-    const int status = cmd.run(args);
+    std::stop_source stop;
+    std::optional<TerminationSignals> signals;
+    if (cmd.stops_on_signal) signals.emplace([&stop](int) { stop.request_stop(); });
+    const int status = cmd.run(args, stop.get_token());
     wait_for_launchers();  // a command ends after the player it asked for has been launched
-    return {status_with_output_checked(status)};
+    return {status_with_output_checked(signals ? signals->exit_status(status) : status)};
   }
   std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
   print_overview(stderr);

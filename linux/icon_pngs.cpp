@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    for (const tavelio::IcoPicture& picture : tavelio::ico_pictures(tavelio::read_file_bytes(argv[1])))
+    for (const tavelio::IcoPicture& picture : tavelio::ico_pictures(tavelio::read_ico_file(argv[1])))
       write_picture(argv[2], argv[3], picture);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "icon_pngs: %s: %s\n", argv[1], e.what());

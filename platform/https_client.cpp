@@ -169,13 +169,21 @@ void configure(CURL* curl, const std::string& url, curl_slist* headers, Transfer
   if (CURLSH* shared = SharedConnections::handle()) curl_api.easy_setopt(curl, CURLOPT_SHARE, shared);
 }
 
+// "4 MiB (4194304 bytes)", or the bytes alone when not whole mebibytes.
+std::string size_text(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1u << 20;
+  const std::string exact = std::to_string(bytes) + " bytes";
+  if (bytes == 0 || bytes % kMiB != 0) return exact;
+  return std::to_string(bytes / kMiB) + " MiB (" + exact + ")";
+}
+
 // The response of an ended transfer, or its failure as HttpError.
 HttpResponse finish(CURL* curl, Transfer& transfer, CURLcode rc) {
   const CurlLibrary& curl_api = CurlLibrary::get();
   if (transfer.failure) std::rethrow_exception(transfer.failure);
+  if (transfer.too_large) throw HttpBodyTooLarge("response body larger than " + size_text(transfer.max_body));
   if (rc != CURLE_OK) {
     std::string text = transfer.error[0] != '\0' ? transfer.error : curl_api.easy_strerror(rc);
-    if (transfer.too_large) text = "response body larger than " + std::to_string(transfer.max_body) + " bytes";
     if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.stop.stop_requested()) text = "aborted: the window is closing";
     throw HttpError(text);
   }

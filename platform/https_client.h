@@ -27,6 +27,19 @@ class HttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The response's body was larger than the options allow; the transfer was
+// ended there, and the part that arrived dropped.
+class HttpBodyTooLarge : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
+// The largest body a GET takes unless told otherwise. A speech answer is
+// 10-30 KB a part, and a body is held in memory whole (several side by
+// side when GETs run ahead of their turn), so a wrong or hostile answer
+// must not grow without end.
+inline constexpr std::size_t kHttpsMaxBodyBytes = 4u << 20;
+
 struct HttpHeader {
   std::string name;
   std::string value;
@@ -49,7 +62,7 @@ struct HttpsOptions {
   // When set, the end of the session in place of session_limit from its
   // start (a caller whose own time began earlier).
   std::optional<std::chrono::steady_clock::time_point> deadline;
-  std::size_t max_body_bytes = 64u << 20;
+  std::size_t max_body_bytes = kHttpsMaxBodyBytes;  // a larger body fails the GET
   // A stop request fails the transfer in progress within a moment, and every
   // later one at once (the window closing while a job waits on the network).
   std::stop_token stop;
@@ -66,7 +79,8 @@ class HttpsSession {
 
   // Sends one GET with `headers` (in order) and returns the response,
   // whatever its status. Throws HttpError when there is none, including when
-  // a time limit of the options ran out.
+  // a time limit of the options ran out, and HttpBodyTooLarge when the body
+  // was over max_body_bytes.
   HttpResponse get(const std::string& url, const std::vector<HttpHeader>& headers);
 
  private:

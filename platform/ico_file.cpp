@@ -1,5 +1,7 @@
 #include "platform/ico_file.h"
 
+#include "platform/text_file.h"
+
 namespace tavelio {
 namespace {
 
@@ -82,6 +84,12 @@ IcoPicture picture_of(const std::string& bytes, const Entry& e) {
 }
 
 }  // namespace
+
+std::string read_ico_file(const std::filesystem::path& path) {
+  std::optional<std::string> bytes = read_file_bytes_up_to(path, kMaxIcoFileBytes);
+  if (!bytes) throw IcoError("icon file larger than 1 MiB (" + std::to_string(kMaxIcoFileBytes) + " bytes)");
+  return std::move(*bytes);
+}
 
 IcoPicture best_ico_picture(const std::string& bytes) {
   std::optional<Entry> best;

@@ -16,6 +16,17 @@ class IcoError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most bytes an icon file may hold. Ours holds about 50 KB with every
+// size up to 256 pixels; a larger file is refused before it is read, so
+// that a damaged or foreign one costs start-up neither memory nor time.
+inline constexpr std::size_t kMaxIcoFileBytes = 1 << 20;
+
+// The bytes of the icon file at `path`. Throws IcoError naming the bound
+// when the file holds more than kMaxIcoFileBytes (known from its size, and
+// checked again while reading in case it grows), FileError when it is
+// missing, unreadable or not a regular file.
+std::string read_ico_file(const std::filesystem::path& path);
+
 struct IcoPicture {
   int width = 0;
   int height = 0;

@@ -14,7 +14,10 @@ namespace tavelio {
 
 // Opens `path` with its default application (xdg-open found on PATH on
 // Linux, ShellExecute "open" on Windows). Returns false when no
-// launcher could be started (and says why on standard error); what the
+// launcher could be started (and says why on standard error). A launcher
+// that reports a failure as it ends (xdg-open's non-zero status: no
+// application set for the file) is told of on standard error too. Either
+// failure also goes to the report of pending_launches.h. What the
 // application then does is not examined.
 bool open_with_default_application(const std::filesystem::path& path);
 

@@ -20,8 +20,23 @@ namespace {
 
 constexpr const char* kLauncher = "xdg-open";
 
-void reap(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+// What the launcher's wait status says went wrong; empty when it ended
+// well. xdg-open ends with 3 when no application is set for the file, 4
+// when the one it found failed.
+std::string failure_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? "" : "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("ended by signal ") + std::to_string(WTERMSIG(status));
+  return "";
+}
+
+void reap(pid_t pid, const std::filesystem::path& path) {
+  int status = 0;
+  pid_t reaped = -1;
+  while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (const std::string failure = reaped == pid ? failure_of(status) : ""; !failure.empty()) {
+    std::fprintf(stderr, "tavelio: %s could not open %s: %s\n", kLauncher, path.c_str(), failure.c_str());
+    launch_failed(path);
   }
   launch_finished();
 }
@@ -36,13 +51,14 @@ bool launch(const std::filesystem::path& path) {
   if (const int err = posix_spawnp(&pid, kLauncher, nullptr, nullptr, argv, environ); err != 0) {
     // Without xdg-open (xdg-utils) nothing would play, and nobody would know why.
     std::fprintf(stderr, "tavelio: cannot start %s for %s: %s\n", kLauncher, argument.c_str(), std::strerror(err));
+    launch_failed(path);
     return false;
   }
   launch_started();
   try {
-    std::thread(reap, pid).detach();
+    std::thread(reap, pid, path).detach();
   } catch (const std::system_error&) {
-    reap(pid);  // no thread to spare: wait here rather than leave a zombie
+    reap(pid, path);  // no thread to spare: wait here rather than leave a zombie
   }
   return true;
 }

@@ -38,7 +38,10 @@ void shell_open(const std::filesystem::path& path) {
   info.nShow = SW_SHOWNORMAL;
   // The shell's messages name the file as "%1" ("%1 is not a valid Win32
   // application" for a type without an application).
-  if (!ShellExecuteExW(&info)) report("open", path, last_windows_error_text(utf8_from_path(path.filename())));
+  if (!ShellExecuteExW(&info)) {
+    report("open", path, last_windows_error_text(utf8_from_path(path.filename())));
+    launch_failed(path);
+  }
   if (SUCCEEDED(com)) CoUninitialize();
   launch_finished();
 }
@@ -73,6 +76,7 @@ bool open_directory(const std::filesystem::path& path) {
   if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     report("start explorer for", path, last_windows_error_text());
+    launch_failed(path);
     return false;
   }
   // Explorer goes its own way; nothing waits for it.

@@ -1,7 +1,11 @@
 #include "platform/pending_launches.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <mutex>
+
+#include "platform/path_text.h"
 
 namespace tavelio {
 namespace {
@@ -12,6 +16,9 @@ struct Pending {
   std::mutex mutex;
   std::condition_variable none_left;
   int count = 0;
+  // Held while the report runs, so that replacing it waits for that call.
+  std::mutex report_mutex;
+  LaunchFailureReport report;
 };
 Pending& pending() {
   static auto* p = new Pending;
@@ -36,6 +43,24 @@ void wait_for_launchers() {
   Pending& p = pending();
   std::unique_lock lock(p.mutex);
   p.none_left.wait(lock, [&p] { return p.count == 0; });
+}
+
+void report_launch_failures(LaunchFailureReport report) {
+  Pending& p = pending();
+  std::lock_guard lock(p.report_mutex);
+  p.report = std::move(report);
+}
+
+void launch_failed(const std::filesystem::path& path) {
+  Pending& p = pending();
+  std::lock_guard lock(p.report_mutex);
+  if (!p.report) return;
+  // A reaping thread has nothing above it to catch what escapes.
+  try {
+    p.report(path);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tavelio: the failure to open %s went unreported: %s\n", utf8_from_path(path).c_str(), e.what());
+  }
 }
 
 }  // namespace tavelio

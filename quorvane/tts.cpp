@@ -192,6 +192,12 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
     const Answer* answer = nullptr;
     try {
       answer = &source->next();
+    } catch (const tavelio::HttpBodyTooLarge& e) {
+      // An answer, but none to write: say so rather than "Failed to connect".
+      log.debug(e.what());
+      const std::string part = std::to_string(i + 1) + " of " + std::to_string(parts.size());
+      throw QuorvaneError("Too large an answer for part " + part + " from TTS API: " + e.what(),
+                          std::make_shared<const Quorvane>(*this));
     } catch (const tavelio::HttpError& e) {
       log.debug(e.what());
       throw QuorvaneError(std::nullopt, std::make_shared<const Quorvane>(*this));

@@ -23,6 +23,15 @@ std::string part_of(std::size_t i, std::size_t count) {
   return "part " + std::to_string(i + 1) + " of " + std::to_string(count);
 }
 
+// The answer to part `i`; one too large to take is that part's failure.
+const quorvane::Answer& answer_to(SpeechPartFetcher& fetcher, std::size_t i, std::size_t count) {
+  try {
+    return fetcher.next();
+  } catch (const HttpBodyTooLarge& e) {
+    throw GoogleTtsError("speech service sent too large an answer for " + part_of(i, count) + ": " + e.what());
+  }
+}
+
 }  // namespace
 
 std::string google_tts_url(const std::string& part, const std::string& lang) {
@@ -41,7 +50,7 @@ void GoogleTts::save(const std::filesystem::path& path) const {
   SpeechPartFetcher fetcher(fetch_, "google", std::move(requests));
   SoundPartFile out(path);  // each part goes to disk as it arrives
   for (std::size_t i = 0; i < parts_.size(); ++i) {
-    const HttpResponse& r = fetcher.next().response;
+    const HttpResponse& r = answer_to(fetcher, i, parts_.size()).response;
     if (r.status < 200 || r.status > 299)
       throw GoogleTtsError("speech service answered " + std::to_string(r.status) + " (" + r.reason + ") for " +
                            part_of(i, parts_.size()));

@@ -4,7 +4,7 @@
 // to a file beside the target as it arrives, which replaces the target only
 // when every part arrived, so a failure leaves an earlier file in place. A
 // part counts as arrived only with status 2xx and a body that starts like
-// MP3. The address is
+// MP3, of at most kHttpsMaxBodyBytes. The address is
 // https://translate.google.com/translate_tts, or TAVELIO_GOOGLE_TTS_URL.
 // With a speech part cache, parts found there are not requested, and only
 // parts that counted as arrived are stored.

@@ -65,10 +65,12 @@ class GoogleEngine : public SpeechEngine {
 }  // namespace
 
 std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechFetchOptions fetch) {
+  check_speech_text(text);
   return std::make_unique<NaverEngine>(text, std::move(fetch));
 }
 
 std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch) {
+  check_speech_text(text);
   return std::make_unique<GoogleEngine>(text, std::move(fetch));
 }
 

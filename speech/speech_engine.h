@@ -7,6 +7,7 @@
 #include <string>
 
 #include "speech/speech_part_fetcher.h"
+#include "speech/speech_text_limit.h"
 
 namespace tavelio {
 
@@ -21,9 +22,10 @@ class SpeechEngine {
 };
 
 // Both made for `text` in Korean with every other setting at its default.
-// Making one may fail (a text with nothing to speak, say). `fetch` names the
-// speech part cache and the progress listener of their saves; the default
-// fetches every part, as the services' own clients do.
+// Making one may fail: a text with nothing to speak, or SpeechTextTooLong
+// for a text over kMostSpeechTextBytes (checked before anything else).
+// `fetch` names the speech part cache and the progress listener of their
+// saves; the default fetches every part, as the services' own clients do.
 std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechFetchOptions fetch = {});
 std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch = {});
 

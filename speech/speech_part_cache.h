@@ -27,13 +27,15 @@
 #include <vector>
 #include <unordered_set>
 
+#include "platform/https_client.h"
+
 namespace tavelio {
 
 class SpeechPartCache {
  public:
   static constexpr std::uintmax_t kDefaultCapBytes = 64u << 20;
   // The largest body stored: the largest answer the speech clients accept.
-  static constexpr std::size_t kDefaultMaxBodyBytes = 64u << 20;
+  static constexpr std::size_t kDefaultMaxBodyBytes = kHttpsMaxBodyBytes;
 
   explicit SpeechPartCache(std::filesystem::path dir, std::uintmax_t cap_bytes = kDefaultCapBytes,
                            std::size_t max_body_bytes = kDefaultMaxBodyBytes)

@@ -7,6 +7,23 @@
 #include "speech/mp3_body.h"
 
 namespace tavelio {
+namespace {
+
+// What the answers a save holds at once may take together, each up to the
+// largest answer: the requests in flight, the answers that ended ahead of
+// their turn, and the answer given out last (a cached one is given while
+// requests further on go ahead).
+constexpr std::size_t kHeldAnswerBytes = 64u << 20;
+
+// How many requests may be in flight or held: a few rounds of `parallel`,
+// within kHeldAnswerBytes with the answer given out last, but never fewer
+// than `parallel`.
+std::size_t most_held(std::size_t parallel) {
+  const std::size_t within_bytes = kHeldAnswerBytes / kHttpsMaxBodyBytes - 1;
+  return std::max(parallel, std::min(4 * parallel, within_bytes));
+}
+
+}  // namespace
 
 std::size_t speech_parallel_setting() {
   constexpr std::size_t kDefault = 4, kMost = 8;
@@ -45,6 +62,7 @@ HttpsBatch& SpeechPartFetcher::batch() {
     HttpsOptions https;
     https.stop = options_.stop;
     https.deadline = options_.deadline;
+    https.max_body_bytes = kHttpsMaxBodyBytes;  // most_held() counts on it
     batch_ = std::make_unique<HttpsBatch>(https, options_.parallel);
   }  // connections open at the first miss
   return *batch_;
@@ -63,12 +81,12 @@ std::size_t SpeechPartFetcher::running() const {
 // Keeps `parallel` requests running: the next parts that the cache lacks,
 // in order, however far ahead of the part being written (one changed
 // sentence late in a long text is asked for while the cached parts before
-// it are written), with at most a few rounds of answers held (answers that
+// it are written), with at most most_held() answers asked for (answers that
 // ended wait for their turn in memory). A request that ends frees its
 // place at once, also while the engine writes. Cached parts on the way are
 // only looked up in the listing here, and read at their turn.
 void SpeechPartFetcher::fill() {
-  const std::size_t held = 4 * options_.parallel;
+  const std::size_t held = most_held(options_.parallel);
   while (planned_ < requests_.size() && in_flight_.size() < held && (!batch_ || running() < options_.parallel)) {
     const std::size_t index = planned_++;
     if (cached_.contains(SpeechPartCache::entry_name(key(index)))) continue;

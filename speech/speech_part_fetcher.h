@@ -5,7 +5,9 @@
 // as a fetch of that part alone would give it, so the sound written is
 // byte for byte that of fetching one part at a time. A part that failed is
 // reported when its turn comes; requests after it are dropped with the
-// fetcher.
+// fetcher. An answer is at most kHttpsMaxBodyBytes (a larger one is that
+// part's failure, HttpBodyTooLarge), and the answers held at once, in
+// flight, ahead of their turn and given out, at most 64 MiB together.
 //
 // The engine decides what a good answer is: it takes every answer from
 // next(), and tells written() when it wrote one whole. Only then, and only

@@ -21,6 +21,7 @@
 #include "tests/support/process.h"
 #include "tests/support/running_program.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -99,6 +100,32 @@ TEST(EndToEnd, AJobThatWaitsForAnotherSaysSoInThePane) {
   EXPECT_TRUE(window.pane().find(result_block(ResultKind::hiragana, "かな") + lock_wait_notice()) != std::string::npos);
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
+}
+
+// A termination signal while the window's job fetches the sound closes the
+// window as its close button does: the job stops, its part file goes, the
+// earlier sound stays, and the exit status tells the signal.
+TEST(EndToEnd, ATerminationSignalClosesTheWindowAndItsJobCleanly) {
+  test::DistCopy app;
+  test::TtsServer server(R"({"silent": [1]})");  // the first part never comes
+  auto env = server.env();
+  env["TAVELIO_SPEECH_CACHE"] = "off";
+  const fs::path input = app.dir() / "in.txt", sound = app.dir() / "save" / "sound.mp3";
+  test::write_bytes(input, "かな");
+  fs::create_directories(sound.parent_path());
+  test::write_bytes(sound, "earlier");
+
+  RunningProgram program(app, env);
+  Remote window(program.pid());
+  window.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
+  window.send(".button3 invoke");
+  window.send(".button1 invoke");
+  ASSERT_TRUE(test::wait_until([&] { return !server.requests().empty(); }));
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.wait_exit(30s), 128 + SIGTERM);
+  EXPECT_EQ(test::read_bytes(sound), "earlier");
+  for (const auto& e : fs::directory_iterator(sound.parent_path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "left behind: " << e.path();
 }
 
 // The result blocks, newest first, alternate Hangul and hiragana: two jobs

@@ -300,5 +300,23 @@ TEST(InstalledWindow, KeepsItsFilesInTheUsersFoldersAndSaysWhere) {
   EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{(dir / "data" / "save").string()}});
 }
 
+// An icon file over the bound is not read: the window starts without an
+// icon and says so on standard error. Our own icon with bytes after its
+// pictures would be readable, so only its size refuses it.
+TEST(WindowIcon, AnIconFileOverTheBoundLeavesTheWindowWithoutAnIcon) {
+  test::TempDir dir;
+  const fs::path icon = dir / "icon.ico";
+  fs::copy_file(fs::path(TAVELIO_DIST_DIR) / "icon.ico", icon);
+  fs::resize_file(icon, 1'048'577);  // one byte over 1 MiB
+  testing::internal::CaptureStderr();
+  TavelioApp app(WorkFiles{dir.path()});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(app.tk().eval("lsearch -glob [image names] tavelio_icon*"), "-1");
+  EXPECT_NE(err.find("starting without a window icon: " + icon.string() + ": icon file larger than 1 MiB (1048576 bytes)\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(app.tk().eval("winfo exists ."), "1");
+}
+
 }  // namespace
 }  // namespace tavelio

@@ -293,6 +293,39 @@ TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 }
 
+// The job rewrites the selected save/hiragana.docx in the second of the
+// user's save, so the watcher drops that notice and looks again once the
+// second is over. The look finds the file as the job wrote it, which is no
+// save: one "changed" line, one conversion, one play.
+TEST_F(AutoModeTest, ALookAfterTheJobsOwnRewriteOfTheSelectedFileFindsNoSave) {
+  restart_server();
+  choose(input);
+  click(w::button1);  // save/hiragana.docx to select; this job plays nothing
+  wait_jobs(1);
+  const fs::path hiragana = dir / "save" / "hiragana.docx";
+  auto_mode_on(hiragana);
+
+  testing::internal::CaptureStdout();
+  clock.next_second();
+  test::independent_write_docx(hiragana, {"ねこ"});  // the user's save
+  wait_jobs(2);
+  // The job's write is handled within the save's second: its notice is the
+  // dropped one.
+  fs::create_directory(dir / "save" / "handled");
+  wait_watched(dir / "save" / "handled");
+  expect_no_loop();
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  std::size_t changed = 0;
+  for (std::size_t at = out.find("hiragana.docx changed\n"); at != std::string::npos;
+       at = out.find("hiragana.docx changed\n", at + 1))
+    ++changed;
+  EXPECT_EQ(changed, 1u) << out;
+  EXPECT_EQ(jobs(), 2u);
+  EXPECT_EQ(launcher.wait_for_calls(1).size(), 1u);
+  EXPECT_EQ(launcher.calls().size(), 1u);
+}
+
 // The issue case of a loop: the selected file is the user's hiragana.docx
 // beside the program, so each job's save/hiragana.docx bears its name in
 // the watched tree. A notice about a file exactly as a job wrote it starts

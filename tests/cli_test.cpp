@@ -19,7 +19,9 @@
 #include "tests/support/fake_launcher.h"
 #include "tests/support/golden_case.h"
 #include "tests/support/process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -610,6 +612,97 @@ TEST(CommandLine, CacheClearThatCannotRemoveSaysWhichEntriesStayed) {
   }
   EXPECT_EQ(named, 3u);
   EXPECT_NE(r.out.find("\nentries: 3\n"), std::string::npos) << r.out;
+}
+
+// The program in the background, its standard input from `input`, its
+// output thrown away, for a test to signal.
+pid_t start_in_background(const std::vector<std::string>& argv, const std::filesystem::path& input,
+                          const std::filesystem::path& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(input.c_str(), O_RDONLY), null = open("/dev/null", O_WRONLY);
+    dup2(in, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Its exit status, or -1 when it has not ended within a minute (then killed).
+int exit_status_within_a_minute(pid_t pid) {
+  int status = 0;
+  if (!test::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Ctrl-C, kill or a closed terminal while the sound is being fetched: the
+// program stops as when the window is closed, removes its part file, keeps
+// the earlier sound, and exits with 128 + the signal's number.
+TEST(CommandLine, ATerminationSignalDuringTheSpeechStopsAndLeavesNothingBehind) {
+  namespace fs = std::filesystem;
+  DistCopy app;
+  std::string silent;  // every request held without an answer
+  for (int n = 1; n <= 20; ++n) silent += (n > 1 ? ", " : "") + std::to_string(n);
+  test::TtsServer server(R"({"silent": [)" + silent + "]}");
+  std::vector<std::unique_ptr<test::ScopedEnv>> env;  // for the programs started
+  for (const auto& [name, value] : server.env()) env.push_back(std::make_unique<test::ScopedEnv>(name, value));
+  env.push_back(std::make_unique<test::ScopedEnv>("TAVELIO_SPEECH_CACHE", "off"));
+  test::write_bytes(app.dir() / "in.txt", "かな");
+  test::write_bytes(app.dir() / "hangul.txt", "카나");
+  const fs::path sound = app.dir() / "save" / "sound.mp3";
+  const struct {
+    std::vector<std::string> argv;
+    fs::path input;
+  } commands[] = {
+      {{app.program(), "convert", "--voice", "naver", "in.txt"}, "/dev/null"},
+      {{app.program(), "speak"}, app.dir() / "hangul.txt"},
+      {{app.program(), "speak", "--voice", "google", "--out", sound.string()}, app.dir() / "hangul.txt"},
+  };
+  for (const auto& command : commands) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      fs::create_directories(sound.parent_path());
+      test::write_bytes(sound, "earlier");
+      const std::size_t before = server.requests().size();
+      const pid_t pid = start_in_background(command.argv, command.input, app.dir());
+      ASSERT_TRUE(test::wait_until([&] { return server.requests().size() > before; })) << command.argv[1];
+      kill(pid, sig);
+      EXPECT_EQ(exit_status_within_a_minute(pid), 128 + sig) << command.argv[1] << " " << sig;
+      EXPECT_EQ(test::read_bytes(sound), "earlier") << command.argv[1] << " " << sig;
+      for (const auto& e : fs::directory_iterator(sound.parent_path()))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "left behind: " << e.path();
+    }
+  }
+}
+
+// speak writes save/sound.mp3 only under the lock of the jobs' folder.
+TEST(CommandLine, SpeakIntoTheSaveFolderWaitsForAJobOnIt) {
+  DistCopy app;
+  test::TtsServer server;
+  auto held = DirectoryLock::acquire(app.dir());  // another program's job
+  ASSERT_TRUE(held);
+  ProcessOptions options = with_input("카나");
+  options.env = server.env();
+  test::ProcessResult r;
+  std::thread speak([&] { r = run_process({app.program(), "speak"}, options); });
+  const auto lock_file = app.dir() / DirectoryLock::kFileName;
+  EXPECT_TRUE(test::wait_until([&] { return opened_by(app.program(), lock_file); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(server.requests().empty()) << "nothing is fetched before the lock is held";
+  held.reset();
+  speak.join();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with("tavelio: waiting for another conversion in " + app.dir().string() + " to end\n")) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(app.dir() / "save" / "sound.mp3"));
 }
 
 TEST(CommandLine, ProgressOnATerminalIsRewrittenInPlaceAndEndsItsLine) {

@@ -1,7 +1,9 @@
 // The HTTPS client's time limits, against the loopback test server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/https_client.h"
 #include "tests/support/temp_dir.h"
@@ -46,6 +48,33 @@ TEST(HttpsLimitsTest, SlowOrEndlessPeersFailWithinTheLimits) {
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const HttpError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+// A speech answer is 10-30 KB a part; a larger one is held in memory whole
+// (and several side by side), so the body is bounded by default.
+TEST(HttpsLimitsTest, ABodyOverFourMiBFailsAndSaysSoInSessionsAndBatches) {
+  constexpr std::size_t kFourMiB = 4u << 20;
+  test::TtsServer server(R"({"size_text": {"fits": 4194304, "over": 4194305}})");
+  server.apply_env();
+  using Get = std::function<HttpResponse(const std::string&)>;
+  const std::pair<const char*, Get> ways[] = {
+      {"session", [](const std::string& u) { return HttpsSession().get(u, {}); }},
+      {"batch",
+       [](const std::string& u) {
+         HttpsBatch batch({}, 2);
+         return batch.take(batch.start(u, {}));
+       }},
+  };
+  for (const auto& [way, get] : ways) {
+    SCOPED_TRACE(way);
+    EXPECT_EQ(get(url(server, "fits")).body.size(), kFourMiB) << "exactly 4 MiB is an answer";
+    try {
+      get(url(server, "over"));
+      ADD_FAILURE() << "a body of 4 MiB and one byte was taken";
+    } catch (const HttpBodyTooLarge& e) {
+      EXPECT_STREQ(e.what(), "response body larger than 4 MiB (4194304 bytes)");
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace tavelio {
 namespace {
@@ -85,6 +86,41 @@ TEST(IcoFile, ListsEveryPictureOfOurIcon) {
   }
   EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 256}));
   EXPECT_FALSE(pictures.back().png.empty());
+}
+
+// Our icon with bytes after its pictures, grown to each size: read up to
+// the bound, refused beyond it without being read (the sparse 3 GB file
+// would take 3 GB of memory and seconds to read).
+TEST(IcoFile, AFileOverTheBoundIsRefusedUnread) {
+  struct Case {
+    const char* name;
+    std::uintmax_t size;
+    bool read;
+  } const cases[] = {
+      {"at the bound", kMaxIcoFileBytes, true},
+      {"one byte over", kMaxIcoFileBytes + 1, false},
+      {"a sparse file of 3 GB", std::uintmax_t{3} << 30, false},
+  };
+  test::TempDir dir;
+  const std::filesystem::path icon = dir / "icon.ico";
+  for (const Case& c : cases) {
+    std::filesystem::copy_file(std::string(TAVELIO_SOURCE_DIR) + "/icon.ico", icon,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(icon, c.size);
+    if (c.read) {
+      const std::string bytes = read_ico_file(icon);
+      EXPECT_EQ(bytes.size(), c.size) << c.name;
+      EXPECT_EQ(ico_pictures(bytes).size(), 5u) << c.name;
+    } else {
+      try {
+        read_ico_file(icon);
+        ADD_FAILURE() << c.name << ": read";
+      } catch (const IcoError& e) {
+        EXPECT_STREQ(e.what(), "icon file larger than 1 MiB (1048576 bytes)") << c.name;
+      }
+    }
+  }
+  EXPECT_THROW(read_ico_file(dir / "missing.ico"), FileError);
 }
 
 TEST(IcoFile, BrokenFilesAreRefused) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include "app/help_text.h"
+#include "app/launch_failures.h"
 #include "app/tavelio_app.h"
 #include "app/widget_names.h"
 #include "convert/messages.h"
@@ -17,6 +19,7 @@
 #include "tests/support/fake_launcher.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -181,6 +184,49 @@ TEST_F(StayingPlayerTest, ThePlayButtonAndThePadsReturnWhileThePlayerRuns) {
   EXPECT_EQ(launcher.wait_for_calls(2), (Calls{{sound().string()}, {pad_file(1).string()}}));
   EXPECT_EQ(launcher.ended(), 0) << "both players still run";
   launcher.release();
+}
+
+// A launcher that reports a failure as it ends (xdg-open with no player or
+// file manager set): the pane says what could not be opened, once the
+// launcher has ended, newest on top.
+class FailingLauncherTest : public PadsTest {
+ protected:
+  FailingLauncherTest() : PadsTest(test::FakeLauncher::Mode::fails) {}
+};
+
+TEST_F(FailingLauncherTest, ThePaneNamesWhatCouldNotBeOpened) {
+  write_bytes(sound(), "sound");
+  write_bytes(pad_file(2), "two");
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    const char* shown;
+  } const cases[] = {
+      {"the play button", [&] { tcl(std::string(widgets::button2) + " invoke"); }, "save/sound.mp3"},
+      {"a pad", [&] { pad(2).pad_on(); }, "save/2.mp3"},
+      {"the folder button", [&] { tcl(std::string(widgets::button6) + " invoke"); }, "save"},
+  };
+  std::string expected = help_text();
+  for (const Case& c : cases) {
+    c.open();
+    expected = open_failed_error(c.shown) + expected;
+    EXPECT_TRUE(test::wait_until([&] { return pane() == expected; }, std::chrono::seconds(20))) << c.name << ":\n" << pane();
+  }
+  EXPECT_EQ(launcher.calls().size(), 3u);
+}
+
+TEST(LaunchFailures, NamesAPathFromTheDataDirectoryWhenItLiesThere) {
+  const WorkFiles files(std::filesystem::path("/data/tavelio"));
+  struct Case {
+    const char* path;
+    const char* shown;
+  } const cases[] = {
+      {"/data/tavelio/save/sound.mp3", "save/sound.mp3"},
+      {"/data/tavelio/save", "save"},
+      {"/data/tavelio", "/data/tavelio"},
+      {"/elsewhere/sound.mp3", "/elsewhere/sound.mp3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(name_in_pane(files, c.path), c.shown) << c.path;
 }
 
 // A registration during a job that is saving the sound copies the earlier

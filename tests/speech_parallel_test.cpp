@@ -173,6 +173,66 @@ TEST_F(SpeechParallelTest, TheFirstFailingPartInOrderDecides) {
   }
 }
 
+TEST_F(SpeechParallelTest, AnAnswerOverFourMiBIsThatPartsFailure) {
+  const std::string third = part_text(2), third_body = TtsServer::plain_body(third);
+  std::string sound_with_four_mib = sound_of_parts();
+  const std::size_t padding = (4u << 20) - third_body.size();  // the server pads the body with zero bytes
+  sound_with_four_mib.insert(sound_with_four_mib.find(third_body) + third_body.size(), padding, '\0');
+  struct Case {
+    const char* what;
+    std::size_t size;
+    bool fails;
+  } const cases[] = {{"exactly 4 MiB", 4u << 20, false}, {"4 MiB and one byte", (4u << 20) + 1, true}};
+  for (const Case& c : cases) {
+    start(R"({"plain": true, "size_text": {")" + third + R"(": )" + std::to_string(c.size) + "}}");
+    for (const Engine& engine : kEngines) {
+      for (const std::size_t parallel : {1, 4}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + engine.name + ", " + std::to_string(parallel) + " in flight");
+        const Outcome outcome = save(engine, parallel);
+        // (Compared, never printed: a sound of 4 MiB.)
+        const auto file_size = [&] { return outcome.file ? std::to_string(outcome.file->size()) + " bytes" : "no file"; };
+        if (!c.fails) {
+          EXPECT_EQ(outcome.error, "");
+          EXPECT_TRUE(outcome.file == sound_with_four_mib) << file_size();
+          continue;
+        }
+        EXPECT_NE(outcome.error.find("part 3 of 12"), std::string::npos) << outcome.error;
+        EXPECT_NE(outcome.error.find("larger than 4 MiB"), std::string::npos) << outcome.error;
+        // As any other failure of the service: Naver removes the sound, Google keeps the earlier one.
+        const bool naver = std::string(engine.name) == "naver";
+        EXPECT_TRUE(outcome.file == (naver ? std::nullopt : std::optional<std::string>("earlier sound"))) << file_size();
+      }
+    }
+  }
+}
+
+// Answers that arrive ahead of their turn wait in memory, each up to 4 MiB:
+// however many requests are in flight, no more than 16 answers (64 MiB)
+// are asked for before the first part's answer is taken.
+TEST_F(SpeechParallelTest, AnswersHeldAheadOfTheFirstStayWithinSixtyFourMiB) {
+  constexpr int kMany = 40;
+  std::string text, sound;
+  for (int i = 0; i < kMany; ++i) {
+    text += part_text(i) + "。";
+    sound += TtsServer::plain_body(part_text(i));
+  }
+  for (const Engine& engine : kEngines) {
+    SCOPED_TRACE(engine.name);
+    // The first part's answer comes late, the others at once: time for
+    // every request the fetcher would make ahead to come in (the bound
+    // holds however fast they come).
+    start(R"({"plain": true, "delay_text_ms": {")" + part_text(0) + R"(": 1500}})");
+    engine.make(text, side_by_side(8))->save(dir / "sound.mp3");
+    EXPECT_EQ(test::read_bytes(dir / "sound.mp3"), sound);
+    const auto requests = server->requests();
+    const auto first =
+        std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.text == part_text(0); });
+    ASSERT_NE(first, requests.end());
+    EXPECT_LE(first->requests_when_answered, 16) << "requests made while the first part's answer was awaited";
+    EXPECT_EQ(requests.size(), static_cast<std::size_t>(kMany));
+  }
+}
+
 TEST_F(SpeechParallelTest, ClosingEndsEveryRequestAtOnce) {
   for (const Engine& engine : kEngines) {
     SCOPED_TRACE(engine.name);

@@ -135,6 +135,21 @@ TEST_F(SpeechStageTest, NothingToSpeak) {
   EXPECT_TRUE(server->requests().empty());
 }
 
+TEST_F(SpeechStageTest, AHangulTextOverOneMiBShowsTheErrorBlockAndSendsNothing) {
+  std::string over;
+  for (int i = 0; i < 349525; ++i) over += "가";
+  over += "  ";
+  ASSERT_EQ(over.size(), (1u << 20) + 1);
+  for (int voice : {kVoiceUnset, kVoiceNaver}) {
+    write_bytes(files.sound_mp3(), "earlier sound");
+    state.var_num = voice;
+    speak(over);
+    EXPECT_EQ(pane.blocks, std::vector<std::string>{speech_error_block()}) << "voice " << voice;
+    EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound") << "voice " << voice;
+  }
+  EXPECT_TRUE(server->requests().empty());
+}
+
 TEST_F(SpeechStageTest, AutoPlayOnlyForAutoModeJobsAndTheFlagAlwaysEndsAtStop) {
   struct Case {
     bool auto_mode;

@@ -98,6 +98,11 @@ check "desktop-file-validate tavelio.desktop" desktop-file-validate "$PKG/usr/sh
 for key in 'Name\[ja\]' 'Comment\[ja\]'; do
   check "the desktop entry has $key" grep -q "^$key=" "$PKG/usr/share/applications/tavelio.desktop"
 done
+# The window never completes a startup notification (Tk has no call for
+# it): an entry that promised one would leave the launcher's busy cursor
+# spinning until its time-out.
+no_startup_notify() { ! grep -q '^StartupNotify=true' "$1"; }
+check "the desktop entry promises no startup notification" no_startup_notify "$PKG/usr/share/applications/tavelio.desktop"
 check "appstreamcli validate the metadata" appstreamcli validate --no-net "$PKG/usr/share/metainfo/io.github.tavelio.Tavelio.metainfo.xml"
 man_warnings() {
   w=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null)

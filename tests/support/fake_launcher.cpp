@@ -15,6 +15,7 @@ FakeLauncher::FakeLauncher(Mode mode) {
     script += "i=0\nwhile [ ! -e '" + (dir_ / "release").string() + "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
   }
   script += "printf x 2>/dev/null >> '" + (dir_ / "ended").string() + "'\n";
+  if (mode == Mode::fails) script += "exit 3\n";
   write_bytes(dir_ / "xdg-open", script);
   chmod((dir_ / "xdg-open").c_str(), 0755);
   const char* path = std::getenv("PATH");

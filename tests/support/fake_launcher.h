@@ -14,8 +14,9 @@ namespace tavelio::test {
 class FakeLauncher {
  public:
   enum class Mode {
-    returns,             // ends at once, as a launcher that hands the file on
-    stays_until_release  // stays like a player until release() (or a minute)
+    returns,              // ends at once, as a launcher that hands the file on
+    stays_until_release,  // stays like a player until release() (or a minute)
+    fails                 // ends at once with status 3, as xdg-open with no application set for the file
   };
   explicit FakeLauncher(Mode mode = Mode::returns);
   FakeLauncher(const FakeLauncher&) = delete;

@@ -84,9 +84,11 @@ void TtsServer::apply_env() const {
 
 std::vector<RecordedRequest> TtsServer::requests() const {
   std::vector<RecordedRequest> out;
+  std::map<int, int> answered;  // request number -> requests received by then
   std::istringstream log(read_bytes(dir_ / "requests.log"));
   for (std::string line; std::getline(log, line);) {
     const auto f = split(line, '\t');
+    if (f.size() == 3 && f[0] == "answered") answered[std::stoi(f[1])] = std::stoi(f[2]);
     if (f.size() != 7) continue;
     RecordedRequest r;
     r.number = std::stoi(f[0]);
@@ -101,6 +103,8 @@ std::vector<RecordedRequest> TtsServer::requests() const {
     }
     out.push_back(std::move(r));
   }
+  for (RecordedRequest& r : out)
+    if (const auto found = answered.find(r.number); found != answered.end()) r.requests_when_answered = found->second;
   return out;
 }
 

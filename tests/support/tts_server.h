@@ -22,6 +22,9 @@ struct RecordedRequest {
   std::string text;
   std::string raw_query;
   std::vector<std::pair<std::string, std::string>> headers;
+  // How many requests the server had received in all when it answered
+  // this one; 0 while it has not answered.
+  int requests_when_answered = 0;
 };
 
 class TtsServer {

@@ -23,6 +23,11 @@ requests that come side by side in no fixed order:
   "delay_text_ms": {"둘": 300} wait this long (in place of delay_ms) before answering that text
   "close_mid_body_text": ["둘"] send half of that text's body, then close
   "drop_text":    ["둘"]       close the connection without answering that text
+  "size_text":    {"둘": 4194305}  answer that text with a body of exactly this many bytes
+                               (its usual body, padded with zero bytes)
+Besides its requests, the log has a line per answer: "answered", the
+request's number, and how many requests had come in all when the answer
+went out.
 """
 import argparse
 import http.server
@@ -71,6 +76,10 @@ class Server(http.server.ThreadingHTTPServer):
     def next_request(self):
         with self.lock:
             self.requests += 1
+            return self.requests
+
+    def requests_so_far(self):
+        with self.lock:
             return self.requests
 
     def record(self, fields):
@@ -122,9 +131,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = config["body"][str(number)].encode("utf-8")
         if str(number) in config.get("body_hex", {}):
             body = bytes.fromhex(config["body_hex"][str(number)])
+        size = config.get("size_text", {}).get(text)
+        if size is not None:
+            body = body + b"\x00" * (int(size) - len(body))
         trickle = config.get("trickle_ms", {}).get(str(number))
         if trickle:
             body = body + b"\x00" * 2048  # long enough to take a while at that pace
+        server.record(["answered", str(number), str(server.requests_so_far())])
         self.send_response(status)
         self.send_header("Content-Type", "audio/mpeg")
         self.send_header("Content-Length", str(len(body)))
