@@ -104,6 +104,24 @@ constexpr Subcommand kSubcommands[] = {
      cli_cache},
 };
 
+#ifdef _WIN32
+constexpr std::string_view kWhereTheFilesLive =
+    "\n"
+    "Run from its own folder (tavelio.exe with icon.ico beside it, where you\n"
+    "may write), Tavelio keeps its files there: that folder is the data\n"
+    "directory, its cache\\ the cache directory. In a folder you may not write\n"
+    "(C:\\Program Files, say), the data directory is\n"
+    "%LOCALAPPDATA%\\Tavelio and the cache directory %LOCALAPPDATA%\\Tavelio\\cache.\n";
+#else
+constexpr std::string_view kWhereTheFilesLive =
+    "\n"
+    "Run from its own folder (the program with icon.ico beside it, where you\n"
+    "may write), Tavelio keeps its files there: that folder is the data\n"
+    "directory, its cache/ the cache directory. Installed (as /usr/bin/tavelio),\n"
+    "the data directory is $XDG_DATA_HOME/tavelio (~/.local/share/tavelio) and\n"
+    "the cache directory $XDG_CACHE_HOME/tavelio (~/.cache/tavelio).\n";
+#endif
+
 void print_overview(std::FILE* to) {
   std::string text = "usage: tavelio [--version | --help | COMMAND [--help] ...]\n\n"
                      "With no argument, opens the window. Commands run without a display:\n\n";
@@ -114,12 +132,7 @@ void print_overview(std::FILE* to) {
     text += cmd.summary;
     text += '\n';
   }
-  text += "\n"
-          "Run from its own folder (the program with icon.ico beside it, where you\n"
-          "may write), Tavelio keeps its files there: that folder is the data\n"
-          "directory, its cache/ the cache directory. Installed (as /usr/bin/tavelio),\n"
-          "the data directory is $XDG_DATA_HOME/tavelio (~/.local/share/tavelio) and\n"
-          "the cache directory $XDG_CACHE_HOME/tavelio (~/.cache/tavelio).\n";
+  text += kWhereTheFilesLive;
   std::fputs(text.c_str(), to);
 }
 

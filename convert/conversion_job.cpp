@@ -112,6 +112,10 @@ JobEnd thred_replace2hangul(const JobContext& job) {
   std::optional<DirectoryLock> lock;
   try {
     lock = DirectoryLock::acquire(job.files.app_dir, job.stop, job.on_lock_wait);
+  } catch (const LockFolderError& e) {
+    job.sink.insert_top(folder_not_writable_error(utf8_from_path(job.files.app_dir)));
+    job.err.line(std::string("conversion not started: ") + e.what());
+    return JobEnd::early;
   } catch (const std::exception& e) {
     job.sink.insert_top(lock_error());
     job.err.line(std::string("conversion not started: ") + e.what());

@@ -71,6 +71,11 @@ std::string lock_error() {
                                 "削除してから、変換を実行してください。"});
 }
 
+std::string folder_not_writable_error(std::string_view folder) {
+  return error_block(kJobRule, {std::string(folder), "にファイルを作れないため、変換できません。",
+                                "フォルダの場所と書き込み権限を確認してください。"});
+}
+
 std::string watch_lost_error() {
   return error_block(kJobRule, {"監視していたフォルダが削除されたか、", "移動されたため、自動変換・自動再生を",
                                 "オフにしました。ファイルを選択し直してから", "もう一度オンにしてください。"});

@@ -39,6 +39,9 @@ std::string no_change_error();
 std::string lock_wait_notice();
 // The job could not take the application directory's lock file.
 std::string lock_error();
+// The job could not make files in `folder`, the data directory (shown
+// whole, so that the user finds it).
+std::string folder_not_writable_error(std::string_view folder);
 // A document of the save directory could not be written; `name` is its
 // path from the application directory ("save/hiragana.docx").
 std::string document_not_saved_error(std::string_view name);

@@ -3,10 +3,12 @@
 // window shows.
 //
 // Run from an application directory (the program with icon.ico beside it
-// in a folder this user may write: build/dist/, the Windows folder), every
-// file stays there. Installed for the whole system (/usr/bin/tavelio, its
-// icon in /usr/share/tavelio/), the program's directory is not the user's:
-// the files then live in the user's XDG base directories.
+// in a folder this user may write: build/dist/, an unpacked Windows zip),
+// every file stays there. Installed (/usr/bin/tavelio with its icon in
+// /usr/share/tavelio/; tavelio.exe in C:\Program Files or any folder the
+// user may not write), the program's directory is not the user's: the files
+// then live in the user's folders, the XDG base directories on Linux, the
+// local application data folder on Windows.
 #pragma once
 
 #include <filesystem>
@@ -33,24 +35,30 @@ struct ProgramDirectory {
 // An environment variable's value, or nothing when it is unset or empty.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// The choice itself (the Linux rule; the Windows program always keeps its
-// files beside itself). Beside the program when its directory holds icon.ico
-// and is writable. Otherwise:
+// The choice itself. Beside the program when its directory holds icon.ico
+// and is writable. Otherwise, on Linux:
 //   data   $XDG_DATA_HOME/tavelio, or $HOME/.local/share/tavelio
 //   cache  $XDG_CACHE_HOME/tavelio, or $HOME/.cache/tavelio
 //   icon   share/tavelio/icon.ico beside the program's directory (for
 //          /usr/bin: /usr/share/tavelio/icon.ico)
 // An XDG variable counts only when it holds an absolute path, as the XDG
 // base directory rules say. Throws std::runtime_error when the files go to
-// the user's directories and HOME is needed but is no absolute path. Makes
-// no directory; any thread.
+// the user's directories and HOME is needed but is no absolute path.
+// On Windows:
+//   data   LOCALAPPDATA\Tavelio
+//   cache  LOCALAPPDATA\Tavelio\cache
+//   icon   icon.ico beside the program
+// where the running program answers LOCALAPPDATA with the shell's known
+// folder (FOLDERID_LocalAppData), not the environment's. Throws when it
+// has no absolute path. Makes no directory; any thread.
 DataDirectories choose_data_directories(const ProgramDirectory& program, const EnvironmentLookup& env);
 
 // The running program's directories: the choice above from the program's
 // real directory and the environment (HOME, when unset, from the password
-// database). The data and cache directories are made when missing, each new
-// level readable by this user alone. Throws std::runtime_error when the
-// program's own path or the home directory cannot be found.
+// database; on Windows the known folder). The data and cache directories are
+// made when missing (on Linux each new level readable by this user alone).
+// Throws std::runtime_error when the program's own path or the user's
+// folder cannot be found.
 DataDirectories data_directories();
 
 }  // namespace tavelio

@@ -18,15 +18,26 @@
 #include <stop_token>
 #include <utility>
 
+#include "platform/text_file.h"
+
 namespace tavelio {
+
+// The directory itself refuses the lock file: this user may not make files
+// there (a read-only folder, C:\Program Files), or its path cannot be
+// resolved. The folder, not the lock file, is what the user must look at.
+class LockFolderError : public FileError {
+ public:
+  using FileError::FileError;
+};
 
 class DirectoryLock {
  public:
   // Waits until the lock on `dir` is held and returns it. Calls `on_wait`
   // once, before waiting, when another holder has it. Returns nothing when
-  // `stop` is requested while waiting. Throws FileError when the lock file
-  // cannot be opened or locked, or is no regular file of its own (a link,
-  // a FIFO: never followed, never blocked on). Any thread.
+  // `stop` is requested while waiting. Throws LockFolderError when `dir`
+  // does not let the lock file be made, FileError when the lock file cannot
+  // be opened or locked otherwise, or is no regular file of its own (a
+  // link, a FIFO: never followed, never blocked on). Any thread.
   static std::optional<DirectoryLock> acquire(const std::filesystem::path& dir, std::stop_token stop = {},
                                               const std::function<void()>& on_wait = {});
 

@@ -41,8 +41,10 @@ int DirectoryLock::open_lock_file(const std::filesystem::path& file) {
     struct stat st;
     if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
       throw FileError("cannot open " + utf8_from_path(file) + ": a link is in its place");
-    throw FileError("cannot open the folder " + utf8_from_path(file.parent_path()) + ": " + std::strerror(ELOOP));
+    throw LockFolderError("cannot open the folder " + utf8_from_path(file.parent_path()) + ": " + std::strerror(ELOOP));
   }
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR))
+    throw LockFolderError("cannot make files in " + utf8_from_path(file.parent_path()) + ": " + std::strerror(errno));
   if (fd < 0) throw FileError("cannot open " + utf8_from_path(file) + ": " + std::strerror(errno));
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

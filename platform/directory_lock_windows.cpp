@@ -36,6 +36,8 @@ int DirectoryLock::open_lock_file(const std::filesystem::path& file) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     throw FileError("cannot open " + utf8_from_path(file) + ": a link is in its place");
   const int fd = ::_wopen(file.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (fd < 0 && (errno == EACCES || errno == ENOENT))
+    throw LockFolderError("cannot make files in " + utf8_from_path(file.parent_path()) + ": " + std::strerror(errno));
   if (fd < 0) throw FileError("cannot open " + utf8_from_path(file) + ": " + std::strerror(errno));
   struct _stat64 st;
   if (::_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {

@@ -400,6 +400,23 @@ TEST(CommandLine, TheUmaskDecidesEveryFilesMode) {
     EXPECT_EQ(entry.status().permissions(), group_writable) << entry.path();
 }
 
+// A data directory where no file can be made: the error block names that
+// folder, which the user can find, not the lock file inside it.
+TEST(CommandLine, AFolderWhereNoFileCanBeMadeIsNamedInTheBlock) {
+  namespace fs = std::filesystem;
+  DistCopy app;
+  fs::remove(app.dir() / "icon.ico");  // no application directory: the user's folders
+  test::write_bytes(app.dir() / "in.txt", "かな");
+  test::write_bytes(app.dir() / "a-file", "");
+  ProcessOptions options;
+  options.env = {{"XDG_DATA_HOME", (app.dir() / "a-file" / "data").string()},
+                 {"XDG_CACHE_HOME", (app.dir() / "cache").string()}};
+  const auto r = run_process({app.program(), "convert", "--voice", "none", (app.dir() / "in.txt").string()}, options);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, folder_not_writable_error((app.dir() / "a-file" / "data" / "tavelio").string()));
+  EXPECT_NE(r.err.find("conversion not started: cannot make files in "), std::string::npos) << r.err;
+}
+
 TEST(CommandLine, ExitStatusesAndHelp) {
   DistCopy app;
   const auto missing = run_process({app.program(), "convert", (app.dir() / "nothing.txt").string()});

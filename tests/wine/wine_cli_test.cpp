@@ -3,6 +3,7 @@
 // where Windows writes text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -195,6 +196,32 @@ TEST_F(WineCommandLine, SpeakWithEitherVoiceOverTheLoopbackServer) {
                                     {"speak", "--out", windows_path(folder / "x.mp3")}, options);
   EXPECT_EQ(unreachable.on_linux.exit_code, 1);
   expect_same_output(unreachable, "unreachable");
+}
+
+// A folder without icon.ico is no application directory (as a folder the
+// user may not write, C:\Program Files, is not): the program keeps its
+// files in the user's local application data folder, which the shell names.
+TEST(WineDataFolder, OutsideAnApplicationDirectoryTheFilesGoToLocalAppData) {
+  test::WindowsDistCopy app;
+  fs::remove(app.dir() / "icon.ico");
+  const auto cache = Wine::instance().run(app.program(), {"cache"});
+  ASSERT_EQ(cache.exit_code, 0) << cache.err;
+  const std::string first_line = cache.out.substr(0, cache.out.find('\n'));
+  const std::string tail = "\\AppData\\Local\\Tavelio\\cache\\speech";
+  ASSERT_TRUE(first_line.starts_with("C:\\") && first_line.ends_with(tail)) << first_line;
+
+  // The Windows folder as Linux sees it, inside the Wine prefix.
+  std::string inside_prefix = first_line.substr(3, first_line.size() - 3 - tail.size());
+  std::replace(inside_prefix.begin(), inside_prefix.end(), '\\', '/');
+  const fs::path data = fs::path(Wine::instance().env().at("WINEPREFIX")) / "drive_c" / inside_prefix / "AppData/Local/Tavelio";
+  fs::remove_all(data);
+  test::TempDir inputs;
+  test::write_bytes(inputs / "in.txt", "かな");
+  const auto r = Wine::instance().run(app.program(), {"convert", "--voice", "none", windows_path(inputs / "in.txt")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(test::independent_read_docx(data / "save" / "hangul.docx"), std::vector<std::string>{"카나"});
+  EXPECT_FALSE(fs::exists(app.dir() / "save"));
+  fs::remove_all(data);
 }
 
 }  // namespace
