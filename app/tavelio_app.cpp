@@ -276,6 +276,18 @@ void TavelioApp::close_from_any_thread() {
 
 // --- the commands ---------------------------------------------------------
 
+// The path field shows the file's name, however deep its folder: the end
+// of the path in view, with the system's own separators (Tk's dialog gives
+// "/" on Windows too).
+void TavelioApp::show_path(const std::string& path) {
+#ifdef _WIN32
+  tk_->call({w::box_s, "insert", "0", tk_->call({"file", "nativename", path})});
+#else
+  tk_->call({w::box_s, "insert", "0", path});
+#endif
+  tk_->call({w::box_s, "xview", "moveto", "1"});
+}
+
 void TavelioApp::choose_File() {
   tk_->call({w::box_s, "delete", "0", "end"});
   tk_->call({w::check_box1, "configure", "-state", "disable"});
@@ -289,7 +301,7 @@ void TavelioApp::choose_File() {
   }
   if (!window_open()) return;
   state_.iniFile.set(chosen);
-  tk_->call({w::box_s, "insert", "0", chosen});
+  show_path(chosen);
   std::error_code ec;
   tk_->call({w::check_box1, "configure", "-state", !chosen.empty() && fs::exists(path_from_utf8(chosen), ec) ? "active" : "disable"});
   fs::remove(files_.before_text_txt(), ec);  // a link in its place goes, not what it names

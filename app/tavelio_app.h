@@ -92,6 +92,7 @@ class TavelioApp {
   // False once the main window has been destroyed (a close during the file
   // dialog's own event loop).
   bool window_open();
+  void show_path(const std::string& path);
   void run_job(Trigger trigger, std::stop_token stop);
   bool stop_jobs(std::chrono::milliseconds grace);
   // Auto mode's calls (see dog::Calls); watcher's or handler's thread.

@@ -14,3 +14,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip tavelio
 if(failed)
   message(FATAL_ERROR "cannot pack ${ZIP}")
 endif()
+
+# The package's figures, printed by the build that changes them.
+file(SIZE ${ZIP} zip_bytes)
+file(GLOB_RECURSE packed_files LIST_DIRECTORIES false ${STAGE}/tavelio/*)
+list(LENGTH packed_files packed_count)
+file(SIZE ${STAGE}/tavelio/tavelio.exe exe_bytes)
+message(STATUS "tavelio-windows-x64.zip: ${zip_bytes} bytes, ${packed_count} files, tavelio.exe ${exe_bytes} bytes unpacked")

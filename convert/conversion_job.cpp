@@ -133,6 +133,14 @@ JobEnd thred_replace2hangul(const JobContext& job) {
   std::optional<std::string> hangul;
   try {
     hangul = convert_file(job, input);
+  } catch (const FileError& e) {
+    // A working file that cannot be replaced (held open by a scanner or an
+    // editor, a folder in its place) is told in the pane as a document
+    // is; save/'s documents have told it already.
+    if (!e.path().empty() && e.path().parent_path() == job.files.app_dir)
+      job.sink.insert_top(document_not_saved_error(utf8_from_path(e.path().filename())));
+    job.err.line(std::string("conversion stopped: ") + e.what());
+    return JobEnd::early;
   } catch (const std::exception& e) {
     job.err.line(std::string("conversion stopped: ") + e.what());
     return JobEnd::early;

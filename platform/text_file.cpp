@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(std::string_view what, const fs::path& path, int err) {
-  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err));
+  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err), path);
 }
 
 std::optional<std::string> read_up_to(const RegularFile& file, const fs::path& path, std::size_t limit) {

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 [[noreturn]] void fail(std::string_view what, const fs::path& path, int err) {
-  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err));
+  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + std::strerror(err), path);
 }
 
 // Owns a file descriptor and, until released, the temporary file behind it.

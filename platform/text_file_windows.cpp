@@ -2,6 +2,8 @@
 // with FlushFileBuffers, then moved over the target with MoveFileExW.
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 
@@ -17,7 +19,7 @@ namespace {
 [[noreturn]] void fail(std::string_view what, const fs::path& path) {
   // Read first: building the message may change the last error.
   const std::string why = last_windows_error_text();
-  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + why);
+  throw FileError(std::string(what) + " " + utf8_from_path(path) + ": " + why, path);
 }
 
 // Share modes that let others read, replace or delete the file while it is
@@ -26,6 +28,24 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 HANDLE create(const fs::path& path, DWORD disposition) {
   return CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Moves `from` over `to`. A virus scanner, OneDrive or an indexer may hold
+// `to` open for some milliseconds (a sharing violation, or access denied for
+// a file opened without delete sharing): the move is tried again for up to
+// two seconds, then fails with the last error.
+bool move_over(const fs::path& from, const fs::path& to, DWORD flags) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (DWORD pause = 10;; pause = std::min<DWORD>(2 * pause, 200)) {
+    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return true;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+    if (!held || std::chrono::steady_clock::now() >= deadline) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(pause);
+  }
 }
 
 // Owns, until committed, the temporary file that will become the target.
@@ -64,7 +84,7 @@ class TempFile {
     // WRITE_THROUGH: the rename is on disk before this returns, like the
     // data before it.
     const DWORD through = flush ? MOVEFILE_WRITE_THROUGH : 0;
-    if (!MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | through)) fail("cannot replace", target);
+    if (!move_over(path_, target, MOVEFILE_REPLACE_EXISTING | through)) fail("cannot replace", target);
     committed_ = true;
   }
 

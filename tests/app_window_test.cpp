@@ -131,6 +131,14 @@ TEST_F(WindowTest, ChoosingAFileRecordsItAndACancelClearsIt) {
   choose((dir / "in put.txt").string());  // the same file again
   EXPECT_FALSE(fs::exists(dir / "before_text.txt"));
 
+  // A deep folder: the field keeps the file's name in view.
+  const fs::path deep = dir / std::string(120, 'd') / "deep.txt";
+  fs::create_directories(deep.parent_path());
+  write_bytes(deep, "かな");
+  choose(deep.string());
+  tcl("update");
+  EXPECT_EQ(tcl("lindex [.box_s xview] 1"), "1.0");
+
   write_bytes(dir / "before_text.txt", "old");
   choose("");  // cancelled
   EXPECT_EQ(tcl(".box_s get"), "");

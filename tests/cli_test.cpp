@@ -417,6 +417,19 @@ TEST(CommandLine, AFolderWhereNoFileCanBeMadeIsNamedInTheBlock) {
   EXPECT_NE(r.err.find("conversion not started: cannot make files in "), std::string::npos) << r.err;
 }
 
+// A working file that cannot be replaced (here a folder in its place; on
+// Windows a scanner holding it past the retries) ends the job with a block
+// that names it, as a document that cannot be saved does.
+TEST(CommandLine, AWorkingFileThatCannotBeReplacedIsNamedInTheBlock) {
+  DistCopy app;
+  test::write_bytes(app.dir() / "in.txt", "かな");
+  std::filesystem::create_directories(app.dir() / "replace2.txt" / "inside");
+  const auto r = run_process({app.program(), "convert", "--voice", "none", (app.dir() / "in.txt").string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, document_not_saved_error("replace2.txt"));
+  EXPECT_NE(r.err.find("conversion stopped: "), std::string::npos) << r.err;
+}
+
 TEST(CommandLine, ExitStatusesAndHelp) {
   DistCopy app;
   const auto missing = run_process({app.program(), "convert", (app.dir() / "nothing.txt").string()});

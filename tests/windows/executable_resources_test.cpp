@@ -123,10 +123,12 @@ TEST_F(TavelioExe, HasVersionInformation) {
   EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 2));  // 2.1
   EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(1, 2));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+  EXPECT_EQ(version_string(info, L"CompanyName"), L"The Tavelio developers");
   EXPECT_EQ(version_string(info, L"ProductName"), L"Tavelio");
   EXPECT_EQ(version_string(info, L"ProductVersion"), L"2.1");
   EXPECT_EQ(version_string(info, L"FileVersion"), L"2.1");
   EXPECT_EQ(version_string(info, L"OriginalFilename"), L"tavelio.exe");
+  EXPECT_TRUE(version_string(info, L"LegalCopyright").starts_with(L"Copyright (C) 2026 The Tavelio developers."));
   EXPECT_NE(version_string(info, L"LegalCopyright").find(L"GNU General Public License, version 2 or later"), std::wstring::npos);
 }
 
