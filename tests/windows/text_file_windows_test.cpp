@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/text_file.h"
 #include "tests/support/temp_dir.h"
@@ -13,32 +14,36 @@
 namespace tavelio {
 namespace {
 
-// Opens `path` as a scanner does: for reading, without delete sharing, so
-// that nothing can be moved over it while it is open.
-HANDLE hold(const std::filesystem::path& path) {
-  return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
+// replace2.txt, held open as a scanner holds it: for reading, without
+// delete sharing, so that nothing can be moved over it while it is open.
+class HeldFile : public ::testing::Test {
+ protected:
+  HeldFile() {
+    test::write_bytes(target, "old");
+    held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  ~HeldFile() override { let_go(); }
+  void let_go() {
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
+  }
 
-TEST(TextFileReplace, AFileHeldForAMomentIsReplacedOnceItIsLetGo) {
   test::TempDir dir;
-  const auto target = dir / "replace2.txt";
-  test::write_bytes(target, "old");
-  const HANDLE held = hold(target);
+  const std::filesystem::path target = dir / "replace2.txt";
+  HANDLE held = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(HeldFile, IsReplacedOnceItIsLetGo) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::thread let_go([held] {
+  std::thread scanner([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    CloseHandle(held);
+    let_go();
   });
   EXPECT_NO_THROW(write_file_atomic(target, "new"));
-  let_go.join();
+  scanner.join();
   EXPECT_EQ(test::read_bytes(target), "new");
 }
 
-TEST(TextFileReplace, AFileHeldThroughoutFailsNamingIt) {
-  test::TempDir dir;
-  const auto target = dir / "replace2.txt";
-  test::write_bytes(target, "old");
-  const HANDLE held = hold(target);
+TEST_F(HeldFile, HeldThroughoutTheReplaceFailsNamingIt) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   try {
     write_file_atomic(target, "new");
@@ -46,7 +51,7 @@ TEST(TextFileReplace, AFileHeldThroughoutFailsNamingIt) {
   } catch (const FileError& e) {
     EXPECT_EQ(e.path(), target);
   }
-  CloseHandle(held);
+  let_go();
   EXPECT_EQ(test::read_bytes(target), "old");
 }
 
