@@ -4,7 +4,8 @@
 #   dist/tavelio.exe                stripped; its debug information stays in
 #                                   the build (tavelio.exe.debug)
 #   dist/icon.ico, LICENSE
-#   dist/tcl86.dll, tk86.dll        Tcl and Tk (the rest is linked in)
+#   dist/tcl86.dll, tk86.dll        Tcl and Tk (the rest is linked in),
+#                                   without debug sections
 #   dist/lib/tcl8.6, lib/tk8.6      the script files of theirs the program
 #   dist/lib/tcl8                   uses (app/tk_library_windows.cpp names
 #                                   the folders to Tcl), Tcl's encodings, and
@@ -61,8 +62,16 @@ file(GLOB TAVELIO_TTK_FILES ${tk_library}/ttk/*.tcl)
 list(FILTER TAVELIO_TTK_FILES EXCLUDE REGEX "aquaTheme")
 file(GLOB TAVELIO_MSGCAT ${TAVELIO_MINGW_LIB}/tcl8/8.5/msgcat-*.tm)
 
+# The DLLs' copies lose the debug sections their build left in them (some
+# 340 KB together); the exports stay.
+set(TAVELIO_DIST_DLLS)
+foreach(dll ${TAVELIO_PACKAGE_DLLS})
+  get_filename_component(name ${dll} NAME)
+  list(APPEND TAVELIO_DIST_DLLS ${TAVELIO_DIST_DIR}/${name})
+endforeach()
 add_custom_command(TARGET tavelio POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVELIO_PACKAGE_DLLS} ${PROJECT_SOURCE_DIR}/LICENSE ${TAVELIO_DIST_DIR}
+  COMMAND ${CMAKE_STRIP} --strip-debug ${TAVELIO_DIST_DLLS}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TAVELIO_DIST_DIR}/lib
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVELIO_DIST_DIR}/lib/tcl8.6/encoding ${TAVELIO_DIST_DIR}/lib/tk8.6/ttk
           ${TAVELIO_DIST_DIR}/lib/tcl8/8.5
