@@ -1,5 +1,7 @@
 #include "app/window_fonts.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace tavelio {
@@ -39,19 +41,37 @@ Metrics metrics_at(TkInterp& tk, const LayoutFonts::Font& f, int pixels) {
   return {std::stoi(tk.call({"font", "measure", f.name, "0"})), std::stoi(tk.call({"font", "metrics", f.name, "-linespace"}))};
 }
 
+// Windows' check box is its line and 10 pixels more at 96 dpi (indicator,
+// border, focus ring), and the mode switches' rows are 25 pixels apart: so
+// TkDefaultFont's line may be 15 pixels there. Windows' own UI font in
+// Latin locales has a 13-pixel line; a Japanese one (its taller CJK face)
+// 16, which put each check box over the next and, at 192 dpi, the top
+// buttons' third line over the message pane.
+constexpr int kWindowsDefaultLineAt96 = 15;
+
+// The largest size from `pixels` down whose text unit and line height are
+// within the given ones; the font is left at that size.
+int largest_within(TkInterp& tk, const LayoutFonts::Font& f, int pixels, const Metrics& most) {
+  for (; pixels > 1; --pixels) {
+    const Metrics m = metrics_at(tk, f, pixels);
+    if (m.unit <= most.unit && m.line <= most.line) return pixels;
+  }
+  configure(tk, f, 1);
+  return 1;
+}
+
 // A font's glyphs round to whole pixels differently at each size: 1.5 times
 // the size can make "0" or a line more than 1.5 times as large, and a
 // button sized in characters and lines would then cover its neighbour. So
 // the scaled size is the largest whose text unit and line height grow by
-// the scale at most.
-void scale_font(TkInterp& tk, const LayoutFonts::Font& f, const WindowScale& scale) {
-  if (scale.factor() == 1.0) return configure(tk, f, f.pixels);  // nothing to measure at start-up
-  const Metrics at_96_dpi = metrics_at(tk, f, f.pixels);
-  for (int pixels = scale.px(f.pixels); pixels > f.pixels; --pixels) {
-    const Metrics scaled = metrics_at(tk, f, pixels);
-    if (scaled.unit <= scale.px(at_96_dpi.unit) && scaled.line <= scale.px(at_96_dpi.line)) return;
-  }
-  configure(tk, f, f.pixels);
+// the scale at most, from the size at 96 dpi whose line stays within
+// `line_at_96`.
+void scale_font(TkInterp& tk, const LayoutFonts::Font& f, const WindowScale& scale, int line_at_96) {
+  const Metrics own = metrics_at(tk, f, f.pixels);
+  const int pixels_at_96 = largest_within(tk, f, f.pixels, {own.unit, std::min(own.line, line_at_96)});
+  if (scale.factor() == 1.0) return;
+  const Metrics at_96 = metrics_at(tk, f, pixels_at_96);
+  largest_within(tk, f, scale.px(pixels_at_96), {scale.px(at_96.unit), scale.px(at_96.line)});
 }
 
 // Elsewhere (Windows) Tk's fonts are the system's, in points: the same
@@ -68,10 +88,16 @@ LayoutFonts::LayoutFonts(TkInterp& tk) : tk_(tk), x11_(tk.call({"tk", "windowing
 }
 
 void LayoutFonts::use(const WindowScale& scale) {
-  // The system's own fonts were what the layout was measured with.
-  if (!x11_ && !configured_ && scale.factor() == 1.0) return;
-  for (const Font& f : fonts_) scale_font(tk_, f, scale);
-  configured_ = true;
+  for (const Font& f : fonts_) {
+    // On X11 the faces and sizes are the layout's own: nothing to measure
+    // at start-up.
+    if (x11_ && scale.factor() == 1.0) {
+      configure(tk_, f, f.pixels);
+      continue;
+    }
+    const bool default_font = f.name == "TkDefaultFont";
+    scale_font(tk_, f, scale, !x11_ && default_font ? kWindowsDefaultLineAt96 : std::numeric_limits<int>::max());
+  }
 }
 
 }  // namespace tavelio

@@ -17,7 +17,10 @@ namespace tavelio {
 // sizes with the Windows text unit. On a screen finer than 96 dpi, on X11
 // and Windows alike, each font gets the largest size whose text unit and
 // line height grow by the window's scale at most (a font in points would
-// grow by itself, but its glyphs' rounding can outgrow the places).
+// grow by itself, but its glyphs' rounding can outgrow the places). On
+// Windows, whose own UI font the window keeps, TkDefaultFont's line is also
+// kept within what its check boxes and three-line buttons have room for,
+// which a Japanese system's UI font exceeds.
 // GUI thread; made before any widget, and used again when the window's
 // scale changes (widgets follow their named fonts).
 class LayoutFonts {
@@ -36,7 +39,6 @@ class LayoutFonts {
   TkInterp& tk_;
   bool x11_;
   std::vector<Font> fonts_;  // as they were when the window was made
-  bool configured_ = false;  // Windows' own fonts left as they came, until scaled
 };
 
 }  // namespace tavelio
