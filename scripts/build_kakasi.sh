@@ -17,7 +17,9 @@
 # standard output (progress and errors go to standard error). An unchanged
 # key reuses the prefix. The Linux library looks for its dictionaries where
 # Debian's kakasi-dic puts them (/usr/share/kakasi); the Windows program
-# names them itself. TAVELIO_DEPS_CACHE overrides the cache folder.
+# always names them itself, so its library is built with the package's own
+# folder for them (kakasi\) in place of a Linux path that would mean
+# nothing there. TAVELIO_DEPS_CACHE overrides the cache folder.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,9 +35,11 @@ HOST=
 if [ "${1:-}" = --host ]; then
   HOST=$2
 fi
+DICTDIR=
 if [ -n "$HOST" ]; then
   CC=$HOST-gcc-posix
   CFLAGS="-O2"
+  DICTDIR=kakasi
 else
   CC=gcc
   # Debian's own flags for its packages (optimisation, hardening), less the
@@ -47,7 +51,7 @@ command -v "$CC" >/dev/null || { log "no C compiler $CC: run scripts/setup.sh (o
 
 dsc=$(fetch_source kakasi)
 KEY=$( {
-  echo "$dsc host=$HOST recipe=$RECIPE cflags=$CFLAGS"
+  echo "$dsc host=$HOST recipe=$RECIPE cflags=$CFLAGS${DICTDIR:+ dictdir=$DICTDIR}"
   "$CC" --version | head -n 1
   cat "$ROOT"/patches/kakasi/*.patch
 } | sha256sum | cut -c1-16)
@@ -78,7 +82,7 @@ if ! (
   # which MinGW lacks) is left out.
   ./configure ${HOST:+--host=$HOST} --prefix=/usr --disable-shared --enable-static \
     --disable-utf8 CC="$CC" CFLAGS="$CFLAGS"
-  make -C lib -j "${JOBS:-2}"
+  make -C lib -j "${JOBS:-2}" ${DICTDIR:+dictdir=$DICTDIR}
 ) >"$buildlog" 2>&1; then
   log "the build failed; the last lines of its log:"
   tail -n 40 "$buildlog" >&2

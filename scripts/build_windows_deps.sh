@@ -24,7 +24,7 @@ SOURCES=$CACHE/sources
 MINGW_ROOT=/usr/$TRIPLE
 
 # Bump when a build recipe below changes in a way that changes its output.
-RECIPE=1
+RECIPE=2
 
 # The Debian source packages, in build order (pcre2 and pugixml need nothing,
 # libzip and curl need zlib, Tk needs Tcl). KAKASI, patched, comes from
@@ -98,9 +98,13 @@ component() {
   touch "$STAMPS/$name"
 }
 
+# The source folder's path is mapped away: curl writes __FILE__ into a
+# message, and the program should not carry the build machine's paths.
 cmake_build() {
+  map="-ffile-prefix-map=$PWD=."
   cmake -S "${SRCDIR:-.}" -B _build -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DTAVELIO_MINGW_PREFIX="$PREFIX" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF "$@"
   cmake --build _build -j "$JOBS"
   cmake --install _build
@@ -185,6 +189,15 @@ build_tcl() {
   # Tcl's sources carry a prebuilt zlib1.dll to link against; link the
   # static zlib of libz-mingw-w64-dev into tcl86.dll instead.
   sed -i "s|\${ZLIB_DIR_NATIVE}/win64/libz.dll.a|$MINGW_ROOT/lib/libz.a|" Makefile
+  # tcl86.dll answers ::tcl::pkgconfig with its install folders, which
+  # would be this machine's cache: a placeholder prefix takes its place.
+  # Absolute, so that Tcl, when it falls back on these folders (a
+  # TCL_LIBRARY that does not hold Tcl), never looks in the current folder.
+  sed -i -e '/-DCFG_/s/\$(LIB_INSTALL_DIR_NATIVE)\|\$(libdir_native)/\/tavelio-deps\/lib/' \
+    -e '/-DCFG_/s/\$(BIN_INSTALL_DIR_NATIVE)\|\$(bindir_native)/\/tavelio-deps\/bin/' \
+    -e '/-DCFG_/s/\$(SCRIPT_INSTALL_DIR_NATIVE)\|\$(TCL_LIBRARY_NATIVE)/\/tavelio-deps\/lib\/tcl8.6/' \
+    -e '/-DCFG_/s/\$(INCLUDE_INSTALL_DIR_NATIVE)\|\$(includedir_native)/\/tavelio-deps\/include/' \
+    -e '/-DCFG_/s/\$(MAN_INSTALL_DIR_NATIVE)\|\$(mandir_native)/\/tavelio-deps\/man/' Makefile
   make -j "$JOBS" ZLIB_DLL_FILE=
   make install ZLIB_DLL_FILE= TCL_EXE=$BUILD_TCLSH
 }

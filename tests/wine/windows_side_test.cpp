@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/wine/wine.h"
@@ -25,6 +28,38 @@ TEST(WindowsSide, ThePackagesProgramAndLibrariesCarryNoDebugSections) {
     const auto r = test::run_process({"/usr/bin/x86_64-w64-mingw32-objdump", "-h", (dist / file).string()});
     ASSERT_EQ(r.exit_code, 0) << file << ": " << r.err;
     EXPECT_EQ(r.out.find(".debug_"), std::string::npos) << file;
+  }
+}
+
+// The value of a variable in the Windows build's CMake cache.
+std::string cached_value(const std::string& name) {
+  std::ifstream cache(test::windows_build_dir() / "CMakeCache.txt");
+  for (std::string line; std::getline(cache, line);)
+    if (line.starts_with(name + ":")) return line.substr(line.find('=') + 1);
+  return "";
+}
+
+std::string bytes_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Nothing in the package names a place on the machine that built it: not
+// the source tree, not the cache the libraries and KAKASI were built in
+// (curl's own file names, Tcl's install folders), not the Linux folder of
+// KAKASI's dictionaries.
+TEST(WindowsSide, ThePackagesProgramAndLibrariesNameNoFolderOfTheBuildMachine) {
+  const std::filesystem::path prefix = cached_value("TAVELIO_MINGW_PREFIX");
+  ASSERT_FALSE(prefix.empty()) << "no TAVELIO_MINGW_PREFIX in the Windows build's cache";
+  const std::vector<std::string> folders = {TAVELIO_SOURCE_DIR, prefix.parent_path().parent_path().string(),
+                                            "/usr/share/kakasi"};
+  const std::filesystem::path dist = test::windows_build_dir() / "dist";
+  for (const auto& entry : std::filesystem::directory_iterator(dist)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".exe" && extension != ".dll" && extension != ".com") continue;
+    const std::string bytes = bytes_of(entry.path());
+    for (const std::string& folder : folders)
+      EXPECT_EQ(bytes.find(folder), std::string::npos) << entry.path().filename() << " names " << folder;
   }
 }
 
