@@ -300,6 +300,15 @@ void TavelioApp::choose_File() {
     throw;
   }
   if (!window_open()) return;
+  take_chosen_file(chosen);
+}
+
+void TavelioApp::open_with(const std::string& path) {
+  tk_->call({w::box_s, "delete", "0", "end"});
+  take_chosen_file(path);
+}
+
+void TavelioApp::take_chosen_file(const std::string& chosen) {
   state_.iniFile.set(chosen);
   show_path(chosen);
   std::error_code ec;

@@ -61,6 +61,9 @@ class TavelioApp {
 
   // The commands, as the widgets call them.
   void choose_File();
+  // `path` (absolute, UTF-8) chosen as if in choose_File's dialog: the
+  // program was started to open it ("Open with Tavelio").
+  void open_with(const std::string& path);
   // The trigger flag for the GUI thread's next request: "stop".
   void check_btn1();
   // Asks for a conversion job with the trigger check_btn1 chose; the job
@@ -93,6 +96,9 @@ class TavelioApp {
   // dialog's own event loop).
   bool window_open();
   void show_path(const std::string& path);
+  // What follows the file dialog: the chosen file ("" when it was
+  // cancelled) becomes the one the jobs convert.
+  void take_chosen_file(const std::string& chosen);
   void run_job(Trigger trigger, std::stop_token stop);
   bool stop_jobs(std::chrono::milliseconds grace);
   // Auto mode's calls (see dog::Calls); watcher's or handler's thread.

@@ -6,14 +6,16 @@
 
 #include "app/tavelio_app.h"
 #include "app/program_files.h"
+#include "platform/path_text.h"
 #include "platform/termination_signals.h"
 
 namespace tavelio {
 
-ProgramEnd run_window() {
+ProgramEnd run_window(const std::filesystem::path& file) {
   std::unique_ptr<TavelioApp> app;
   try {
     app = std::make_unique<TavelioApp>(program_work_files());
+    if (!file.empty()) app->open_with(utf8_from_path(std::filesystem::absolute(file)));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavelio: %s\n", e.what());
     return {1};

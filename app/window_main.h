@@ -1,11 +1,14 @@
 // The program without a command: the window.
 #pragma once
 
+#include <filesystem>
+
 #include "cli/command_line.h"
 
 namespace tavelio {
 
-// Makes the window and runs it; returns when it is closed.
-ProgramEnd run_window();
+// Makes the window and runs it; returns when it is closed. Given a file,
+// the window starts with it chosen, as if picked in its file dialog.
+ProgramEnd run_window(const std::filesystem::path& file = {});
 
 }  // namespace tavelio

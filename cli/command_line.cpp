@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/version.h"
 #include "app/window_main.h"
 #include "platform/heap_tuning.h"
+#include "platform/path_text.h"
 #include "platform/pending_launches.h"
 #include "platform/termination_signals.h"
 
@@ -123,8 +125,10 @@ constexpr std::string_view kWhereTheFilesLive =
 #endif
 
 void print_overview(std::FILE* to) {
-  std::string text = "usage: tavelio [--version | --help | COMMAND [--help] ...]\n\n"
-                     "With no argument, opens the window. Commands run without a display:\n\n";
+  std::string text = "usage: tavelio [--version | --help | COMMAND [--help] ... | [--] FILE]\n\n"
+                     "With no argument, opens the window; with a FILE (a .docx or .txt file),\n"
+                     "opens it with FILE chosen, as \"Open with Tavelio\" does. A FILE named as a\n"
+                     "command is given after \"--\" or as ./FILE. Commands run without a display:\n\n";
   for (const Subcommand& cmd : kSubcommands) {
     text += "  ";
     text += cmd.name;
@@ -136,12 +140,31 @@ void print_overview(std::FILE* to) {
   std::fputs(text.c_str(), to);
 }
 
+// The window with `name` chosen. The file dialog offers only files, and so
+// does this.
+ProgramEnd open_in_window(std::string_view name) {
+  const std::filesystem::path file = path_from_utf8(std::string(name));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    std::fprintf(stderr, "tavelio: cannot open %.*s: no such file\n", static_cast<int>(name.size()), name.data());
+    return {2};
+  }
+  return run_window(file);
+}
+
+// Whether `name` is a file to open rather than a mistyped command.
+bool names_a_file(std::string_view name) {
+  std::error_code ec;
+  return !name.starts_with("-") && std::filesystem::is_regular_file(path_from_utf8(std::string(name)), ec);
+}
+
 }  // namespace
 
 ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
   std::vector<std::string_view> args;
   if (!arguments.empty()) args.assign(arguments.begin() + 1, arguments.end());
-  if (args.empty()) return run_window();
+  if (args.empty() || (args[0] == "--" && args.size() == 1)) return run_window();
+  if (args[0] == "--" && args.size() == 2) return open_in_window(args[1]);
   if (args[0] == "--version") {
     std::printf("%.*s\n", static_cast<int>(version_num.size()), version_num.data());
     return {status_with_output_checked(0)};
@@ -168,6 +191,7 @@ ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
     wait_for_launchers();  // a command ends after the player it asked for has been launched
     return {status_with_output_checked(signals ? signals->exit_status(status) : status)};
   }
+  if (args.size() == 1 && names_a_file(args[0])) return open_in_window(args[0]);
   std::fprintf(stderr, "tavelio: unknown command '%.*s'\n\n", static_cast<int>(args[0].size()), args[0].data());
   print_overview(stderr);
   return {2};

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "app/help_text.h"
@@ -251,6 +252,48 @@ TEST(EndToEnd, MissingIconStartsWithoutIcon) {
   EXPECT_FALSE(fs::exists(app.dir() / "save"));
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
+}
+
+// The desktop entry's command line for `file`, as a file manager runs it
+// for "Open with Tavelio": its Exec key split at spaces, "tavelio" the
+// program of `app` and %f the file's name.
+std::vector<std::string> open_with_command(const test::DistCopy& app, const fs::path& file) {
+  const std::string entry = test::read_bytes(fs::path(TAVELIO_SOURCE_DIR) / "linux" / "tavelio.desktop");
+  const auto at = entry.find("\nExec=") + 6;
+  std::istringstream exec(entry.substr(at, entry.find('\n', at) - at));
+  std::vector<std::string> command;
+  for (std::string word; exec >> word;)
+    command.push_back(word == "tavelio" ? app.program() : word == "%f" ? file.string() : word);
+  return command;
+}
+
+// Opened with Tavelio, a file is chosen exactly as the file dialog chooses
+// one: shown in the path field, auto mode offered, the text remembered from
+// another file forgotten; and nothing is converted until asked.
+TEST(EndToEnd, OpenWithTavelioStartsTheWindowWithTheFileChosen) {
+  test::DistCopy app;
+  test::TtsServer server;
+  const test::GoldenCase golden = test::golden_case("kana-lines");
+  const fs::path input = app.dir() / "開く テキスト.txt";
+  test::write_bytes(input, golden.input);
+  test::write_bytes(app.dir() / "before_text.txt", "the text of a file chosen before");
+
+  const std::vector<std::string> command = open_with_command(app, input);
+  ASSERT_EQ(command.front(), app.program());
+  RunningProgram program(app, server.env(), {command.begin() + 1, command.end()});
+  Remote window(program.pid());
+  EXPECT_EQ(window.send(".box_s get"), input.string());
+  EXPECT_EQ(window.send(".check_box1 cget -state"), "active");
+  EXPECT_FALSE(fs::exists(app.dir() / "before_text.txt"));
+  EXPECT_EQ(window.pane(), help_text());
+  EXPECT_FALSE(fs::exists(app.dir() / "save" / "hangul.docx"));
+
+  window.send(".button1 invoke");
+  ASSERT_TRUE(window.wait_for_top(speech_notice()));
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{*golden.hangul});
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0);
+  EXPECT_TRUE(program.printed().starts_with("initial file: \ninitial file: " + input.string() + "\n")) << program.printed();
 }
 
 }  // namespace

@@ -438,6 +438,17 @@ TEST(CommandLine, ExitStatusesAndHelp) {
   EXPECT_EQ(run_process({app.program(), "convert"}).exit_code, 2);
   EXPECT_EQ(run_process({app.program(), "frobnicate"}).exit_code, 2);
   EXPECT_EQ(run_process({app.program(), "hangul", "extra"}).exit_code, 2);
+  // A name that is no command opens the window only when it names a file:
+  // a mistyped command stays an error, and so does a missing file.
+  const auto no_such = run_process({app.program(), (app.dir() / "nothing.txt").string()});
+  EXPECT_EQ(no_such.exit_code, 2);
+  EXPECT_NE(no_such.err.find("unknown command"), std::string::npos) << no_such.err;
+  const auto no_such_after_dashes = run_process({app.program(), "--", (app.dir() / "nothing.txt").string()});
+  EXPECT_EQ(no_such_after_dashes.exit_code, 2);
+  EXPECT_NE(no_such_after_dashes.err.find("cannot open " + (app.dir() / "nothing.txt").string() + ": no such file"),
+            std::string::npos)
+      << no_such_after_dashes.err;
+  EXPECT_EQ(run_process({app.program(), "--", app.dir().string()}).exit_code, 2);
   const auto version = run_process({app.program(), "--version"});
   EXPECT_EQ(version.out, "Tavelio v2.1\n");
   for (const char* cmd : {"hangul", "reading", "convert", "changes", "chunk", "speak", "cache"}) {

@@ -38,17 +38,22 @@ bool is_program_name(const std::string& name) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env)
+RunningProgram::RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env,
+                               const std::vector<std::string>& args)
     : out_(app.dir() / "stdout.txt"), err_(app.dir() / "stderr.txt") {
   write_bytes(out_, "");
   write_bytes(err_, "");
+  const std::string program = app.program();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     if (std::freopen(out_.c_str(), "w", stdout) == nullptr) _exit(126);
     if (std::freopen(err_.c_str(), "w", stderr) == nullptr) _exit(126);
-    execl(app.program().c_str(), app.program().c_str(), nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
 }

@@ -18,9 +18,11 @@ namespace tavelio::test {
 
 class RunningProgram {
  public:
-  // Starts the program with `env` added to the test's environment; its
-  // standard output and standard error go to files the test reads.
-  RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env);
+  // Starts the program with `args` and with `env` added to the test's
+  // environment; its standard output and standard error go to files the
+  // test reads.
+  RunningProgram(const DistCopy& app, const std::map<std::string, std::string>& env,
+                 const std::vector<std::string>& args = {});
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
   ~RunningProgram();  // kills it when it still runs
