@@ -57,6 +57,12 @@ PREFIX=$CACHE/$KEY
 WORK=$CACHE/work-$KEY
 STAMPS=$PREFIX/.built
 mkdir -p "$STAMPS"
+# One build of a prefix at a time: a second run (another build folder's
+# configure, a second make) waits for the first and then finds its
+# libraries built, rather than removing the work folders the first is
+# building in. flock is util-linux's, in every Debian system.
+exec 9>"$PREFIX/.lock"
+flock 9
 printf '%s' "$manifest" >"$PREFIX/VERSIONS"
 
 # Runs "build_$1" in a fresh copy of the unpacked source package $2 (none
