@@ -3,9 +3,12 @@
 #   make test  set up, build and run every test, the Debian package's and
 #              the Windows build's too
 # and, for the Debian package alone:
-#   make deb       build tavelio_<version>_amd64.deb into build/deb
-#   make deb-test  build it, then check it (lintian, validators) and try the
-#                  unpacked program (tests/deb/test_package.sh)
+#   make deb       build tavelio_<version>_amd64.deb and its source package
+#                  into build/deb
+#   make deb-test  build it, then check it (lintian, validators), try the
+#                  unpacked program (tests/deb/test_package.sh) and build
+#                  its source package in a clean root without network
+#                  (tests/deb/test_clean_build.sh)
 # and, for Windows alone:
 #   make windows       cross-build tavelio.exe with MinGW-w64 into build/windows
 #   make test-windows  that build's command line, window, Windows-only
@@ -66,9 +69,15 @@ bench: build
 deb: setup
 	JOBS=$(JOBS) ./scripts/build_deb.sh $(DEB_DIR)
 
-# The package checked and tried out without installing it.
+# The package checked and tried out without installing it; then its source
+# package built again as a build daemon would, in a clean Debian 12 root
+# without network, and the result compared with it. The root is made once
+# (scripts/clean_root.sh: debootstrap and the Build-Depends, from the
+# network) before the check, which has none.
 deb-test: deb
 	./tests/deb/test_package.sh $(DEB_DIR)
+	./scripts/clean_root.sh $(DEB_DIR) >/dev/null
+	JOBS=$(JOBS) ./tests/deb/test_clean_build.sh $(DEB_DIR)
 
 # The libraries come from a cache outside the build tree that
 # build_windows_deps.sh fills once (it prints the prefix to use).

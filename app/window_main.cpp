@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/window_main.h"
 
@@ -10,12 +11,26 @@
 #include "platform/termination_signals.h"
 
 namespace tavelio {
+namespace {
+
+// `file` named as the file dialog names what it gives: absolute, and with
+// "/" on Windows too, as Tk's dialog gives it there.
+std::string chosen_name(const std::filesystem::path& file) {
+  const std::filesystem::path absolute = std::filesystem::absolute(file);
+#ifdef _WIN32
+  return utf8_from_path(std::filesystem::path(absolute.generic_wstring()));
+#else
+  return utf8_from_path(absolute);
+#endif
+}
+
+}  // namespace
 
 ProgramEnd run_window(const std::filesystem::path& file) {
   std::unique_ptr<TavelioApp> app;
   try {
     app = std::make_unique<TavelioApp>(program_work_files());
-    if (!file.empty()) app->open_with(utf8_from_path(std::filesystem::absolute(file)));
+    if (!file.empty()) app->open_with(chosen_name(file));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tavelio: %s\n", e.what());
     return {1};

@@ -19,6 +19,7 @@
 #include "convert/hira2hangul.h"
 #include "convert/job_setup.h"
 #include "convert/make_diff_text.h"
+#include "platform/console_input.h"
 #include "platform/directory_lock.h"
 #include "speech/speech_engine.h"
 #include "speech/speech_text_limit.h"
@@ -61,7 +62,8 @@ int usage_error(const std::string& message) {
   return 2;
 }
 
-// All of standard input, read in large blocks straight into a buffer that
+// All of standard input (typed at a Windows console: as text, see
+// console_input.h), read in large blocks straight into a buffer that
 // is never cleared first (a file's size is known up front, so it is
 // allocated once). For a large text, clearing a string before the read
 // overwrites it would cost as much as the hangul conversion itself.
@@ -71,6 +73,12 @@ class InputBytes {
 
   static InputBytes from_stdin() {
     InputBytes in;
+    if (const std::optional<std::string> typed = read_console_input()) {
+      in.grow(typed->size());
+      std::copy(typed->begin(), typed->end(), in.data_.get());
+      in.size_ = typed->size();
+      return in;
+    }
     struct stat st {};
     // One byte more than the file, for the read that finds its end.
     if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
@@ -101,7 +109,7 @@ class InputBytes {
 
 bool is_utf8_stdin(std::string_view text) {
   if (is_valid_utf8(text)) return true;
-  std::fputs("tavelio: standard input is not UTF-8\n", stderr);
+  std::fprintf(stderr, "tavelio: standard input is not UTF-8%s\n", non_utf8_input_advice().c_str());
   return false;
 }
 

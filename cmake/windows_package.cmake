@@ -3,6 +3,8 @@
 #
 #   dist/tavelio.exe                stripped; its debug information stays in
 #                                   the build (tavelio.exe.debug)
+#   dist/tavelio.com                the console's launcher of tavelio.exe
+#                                   (app/console_main_windows.cpp)
 #   dist/icon.ico, LICENSE
 #   dist/tcl86.dll, tk86.dll        Tcl and Tk (the rest is linked in),
 #                                   without debug sections
@@ -14,9 +16,14 @@
 #                                   (platform/kakasi_dictionaries.h)
 #   dist/licenses/                  every carried or linked library's licence
 #                                   notice and where the source is
+#   dist/はじめにお読みください.txt
+#                                   the read-me, in Japanese
+#                                   (windows_readme_ja.txt, for Notepad)
 #
 # tavelio-windows-x64.zip holds the same files in one top folder, tavelio,
 # and nothing that running the program in dist/ leaves there.
+# tavelio-setup-x64.exe installs the zip's files for one user
+# (tavelio_installer.nsi).
 # tavelio-windows-x64-source.zip holds the corresponding source: this
 # program's and the Debian source packages the build used.
 
@@ -85,14 +92,43 @@ add_custom_command(TARGET tavelio POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVELIO_KAKASI_DICTS} ${TAVELIO_DIST_DIR}/kakasi
   VERBATIM)
 
+# The read-me, kept in the source as plain UTF-8 text, written as Notepad
+# reads it.
+set(TAVELIO_README ${TAVELIO_DIST_DIR}/はじめにお読みください.txt)
+add_custom_command(OUTPUT ${TAVELIO_README}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_LIST_DIR}/windows_readme_ja.txt -DOUT=${TAVELIO_README}
+          -P ${CMAKE_CURRENT_LIST_DIR}/windows_text_file.cmake
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/windows_readme_ja.txt ${CMAKE_CURRENT_LIST_DIR}/windows_text_file.cmake
+  COMMENT "Writing the read-me"
+  VERBATIM)
+
 set(TAVELIO_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/tavelio-windows-x64.zip)
 add_custom_command(OUTPUT ${TAVELIO_WINDOWS_ZIP}
   COMMAND ${CMAKE_COMMAND} -DDIST=${TAVELIO_DIST_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/package -DZIP=${TAVELIO_WINDOWS_ZIP}
           -P ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
-  DEPENDS tavelio ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
+  DEPENDS tavelio tavelio_console ${TAVELIO_README} ${CMAKE_CURRENT_LIST_DIR}/windows_zip.cmake
   COMMENT "Packing tavelio-windows-x64.zip"
   VERBATIM)
 add_custom_target(windows_package ALL DEPENDS ${TAVELIO_WINDOWS_ZIP})
+
+# The installer, from the files the zip packs (windows_zip.cmake leaves
+# them staged): a new zip means a new installer.
+find_program(TAVELIO_MAKENSIS makensis)
+if(NOT TAVELIO_MAKENSIS)
+  message(FATAL_ERROR "makensis is missing: install nsis (scripts/setup_windows.sh)")
+endif()
+set(TAVELIO_INSTALLER ${CMAKE_BINARY_DIR}/tavelio-setup-x64.exe)
+add_custom_command(OUTPUT ${TAVELIO_INSTALLER}
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${CMAKE_BINARY_DIR}/package/tavelio -DNSI=${CMAKE_CURRENT_LIST_DIR}/tavelio_installer.nsi
+          -DMAKENSIS=${TAVELIO_MAKENSIS} -DVERSION=${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+          -DWORK=${CMAKE_BINARY_DIR}/installer -DOUT=${TAVELIO_INSTALLER}
+          -P ${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake
+  DEPENDS ${TAVELIO_WINDOWS_ZIP} ${CMAKE_CURRENT_LIST_DIR}/tavelio_installer.nsi ${CMAKE_CURRENT_LIST_DIR}/windows_installer.cmake
+  COMMENT "Building tavelio-setup-x64.exe"
+  VERBATIM)
+add_custom_target(windows_installer ALL DEPENDS ${TAVELIO_INSTALLER})
+# The zip's rule runs in its own target alone, never in two at once.
+add_dependencies(windows_installer windows_package)
 
 # Licence notices: Debian's copyright file of each library the program links
 # or carries, as the build took it (the same Debian versions), under the

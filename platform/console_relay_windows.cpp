@@ -14,7 +14,14 @@
 namespace tavelio {
 namespace {
 
-bool present(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+// A handle that is there and names something in this process: a stream
+// handed over that names nothing counts as missing, and the console takes
+// its place.
+bool present(HANDLE h) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(h) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
 
 bool is_console(HANDLE h) {
   DWORD mode = 0;
@@ -108,7 +115,13 @@ void attach_parent_console() {
   const bool in = present(GetStdHandle(STD_INPUT_HANDLE));
   const bool out = present(GetStdHandle(STD_OUTPUT_HANDLE));
   const bool err = present(GetStdHandle(STD_ERROR_HANDLE));
-  if ((in && out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Joined even when every stream was given (redirected): Ctrl+C typed in
+  // that console then reaches this program, as it would a console program
+  // (tavelio.com, which started it, leaves Ctrl+C to it), and the console's
+  // code page can be named when standard input is not UTF-8.
+  // Access denied: attached already (Wine attaches a windowed program
+  // started by a console program to that console by itself).
+  if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
   if (!in) use_console_for(0, STD_INPUT_HANDLE, L"CONIN$", _O_RDONLY);
   if (!out) use_console_for(1, STD_OUTPUT_HANDLE, L"CONOUT$", _O_WRONLY);
   if (!err) use_console_for(2, STD_ERROR_HANDLE, L"CONOUT$", _O_WRONLY);

@@ -6,10 +6,9 @@
 
 namespace tavelio {
 
-// When standard input, output or error is missing (a windowed program
-// started from a console without redirection), attaches to the parent's
-// console, if any, and gives each missing stream that console. A stream
-// the parent redirected is left as it is.
+// Attaches to the parent's console, if any, and gives each missing standard
+// stream (a windowed program started from a console without redirection)
+// that console. A stream the parent redirected is left as it is.
 void attach_parent_console();
 
 // Puts the three streams in binary mode; then, for standard output and

@@ -53,7 +53,9 @@ void make_private_directories(const fs::path& dir) {
 }  // namespace
 
 DataDirectories choose_data_directories(const ProgramDirectory& program, const EnvironmentLookup& env) {
-  if (program.holds_icon && program.writable)
+  // An installer's folder is replaced by an update and removed by an
+  // uninstall: the user's files never go there, writable or not.
+  if (program.holds_icon && program.writable && !program.installed)
     return {program.dir, program.dir / "cache", program.dir / "icon.ico", true};
   return {base_directory(env, "XDG_DATA_HOME", ".local/share") / "tavelio",
           base_directory(env, "XDG_CACHE_HOME", ".cache") / "tavelio",

@@ -42,12 +42,16 @@ fs::path local_app_data() {
 }  // namespace
 
 DataDirectories choose_data_directories(const ProgramDirectory& program, const EnvironmentLookup& env) {
-  if (program.holds_icon && program.writable)
+  // The installer's folder (%LOCALAPPDATA%\Programs\Tavelio) is the user's
+  // to write, yet an update replaces it and an uninstall removes it: the
+  // user's files go where a copy in a read-only folder keeps them.
+  if (program.holds_icon && program.writable && !program.installed)
     return {program.dir, program.dir / L"cache", program.dir / L"icon.ico", true};
   const std::optional<std::string> local = env("LOCALAPPDATA");
   if (!local || !path_from_utf8(*local).is_absolute())
     throw std::runtime_error("no folder for Tavelio's files: " + utf8_from_path(program.dir) +
-                             " cannot be written, and the local application data folder is unknown");
+                             (program.installed ? " is the installer's" : " cannot be written") +
+                             ", and the local application data folder is unknown");
   const fs::path data = path_from_utf8(*local) / L"Tavelio";
   return {data, data / L"cache", program.dir / L"icon.ico", false};
 }
@@ -57,6 +61,8 @@ DataDirectories data_directories() {
   std::error_code ec;
   program.holds_icon = fs::is_regular_file(program.dir / L"icon.ico", ec);
   program.writable = may_make_files_in(program.dir);
+  // The mark the installer leaves (cmake/tavelio_installer.nsi.in).
+  program.installed = fs::is_regular_file(program.dir / L"uninstall.exe", ec);
   // LOCALAPPDATA answered from the known folder, never from the environment.
   const EnvironmentLookup known_folders = [](const char* name) -> std::optional<std::string> {
     if (std::string_view(name) != "LOCALAPPDATA") return std::nullopt;

@@ -17,11 +17,13 @@ namespace tavelio {
 std::vector<std::string> program_arguments(int argc, char** argv);
 
 // Nothing to do on Linux. On Windows:
-// - A program started without standard streams (tavelio.exe is a windowed
-//   program, which a console does not hand its own) takes its parent's
-//   console, when it has one, for the missing ones: a command's output and
-//   the window's diagnostic lines show in the console it was started from.
-//   Started from Explorer, there is none to take.
+// - A program started from a console joins it, so that Ctrl+C typed there
+//   reaches it, and takes it for each standard stream it was not given
+//   (tavelio.exe is a windowed program, which cmd does not hand its own;
+//   tavelio.com hands it all of its own): a command's output and the
+//   window's diagnostic lines show in the console it was started from, and
+//   typed input is read from it (console_input.h). Started from Explorer,
+//   there is none to join.
 // - Standard input, output and error go in binary mode: the C runtime
 //   would otherwise turn "\n" into CR LF on the way out and end input at a
 //   Ctrl+Z byte.

@@ -4,8 +4,9 @@
 // exits with 128 + the signal's number, as one killed by it would report.
 // A second signal ends the process at once.
 //
-// On Windows there are no such signals to a windowed program: nothing is
-// watched there.
+// On Windows nothing is watched: Ctrl+C in the console a command runs in
+// (which the program joins, program_start.h) ends the process at once, as
+// the system does by default.
 #pragma once
 
 #include <functional>

@@ -6,7 +6,7 @@
 # (patches/kakasi/01-*), and both builds doubled the small tsu of some
 # (02-*); building one patched KAKASI gives both platforms the same readings.
 #
-#   scripts/build_kakasi.sh [--host x86_64-w64-mingw32]
+#   scripts/build_kakasi.sh [--host x86_64-w64-mingw32] [--build-dir DIR]
 #
 # installs lib/libkakasi.a and include/libkakasi.h into
 #
@@ -15,25 +15,52 @@
 # where <key> is made from the source's Debian version, the patches, the
 # compiler and this recipe, and prints that prefix as the only line on
 # standard output (progress and errors go to standard error). An unchanged
-# key reuses the prefix. The Linux library looks for its dictionaries where
-# Debian's kakasi-dic puts them (/usr/share/kakasi); the Windows program
-# always names them itself, so its library is built with the package's own
-# folder for them (kakasi\) in place of a Linux path that would mean
-# nothing there. TAVELIO_DEPS_CACHE overrides the cache folder.
+# key reuses the prefix.
+#
+# A Debian source package of Tavelio carries KAKASI's source package in
+# third_party/kakasi/ (scripts/build_deb.sh puts it there), since a build
+# daemon has no network and no HOME to fetch it into. When that folder holds
+# a .dsc, it is built from there into DIR/<key> (CMake names its build tree's
+# kakasi/) and neither apt-get nor the cache is asked.
+#
+# The Linux library looks for its dictionaries where Debian's kakasi-dic
+# puts them (/usr/share/kakasi); the Windows program always names them
+# itself, so its library is built with the package's own folder for them
+# (kakasi\) in place of a Linux path that would mean nothing there.
+# TAVELIO_DEPS_CACHE overrides the cache folder.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-CACHE=${TAVELIO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavelio}/kakasi
-SOURCES=$CACHE/sources
+CARRIED=$ROOT/third_party/kakasi
 RECIPE=1
 
 log() { echo "build_kakasi: $*" >&2; }
-# shellcheck source=scripts/debian_source.sh
-. "$ROOT/scripts/debian_source.sh"
 
 HOST=
-if [ "${1:-}" = --host ]; then
-  HOST=$2
+BUILD_DIR=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --host) HOST=$2 ;;
+    --build-dir) BUILD_DIR=$2 ;;
+    *) log "unknown argument $1 (usage: build_kakasi.sh [--host TRIPLE] [--build-dir DIR])"; exit 2 ;;
+  esac
+  shift 2
+done
+
+carried_dsc=$(cd "$CARRIED" 2>/dev/null && ls -- *.dsc 2>/dev/null || true)
+if [ -n "$carried_dsc" ]; then
+  case $carried_dsc in
+    *"
+"*) log "$CARRIED holds more than one .dsc: $(echo "$carried_dsc" | tr '\n' ' ')"; exit 1 ;;
+  esac
+  [ -n "$BUILD_DIR" ] || { log "the KAKASI source carried in $CARRIED is built inside the build tree: pass --build-dir"; exit 2; }
+  SOURCES=$CARRIED
+  CACHE=$BUILD_DIR
+else
+  CACHE=${TAVELIO_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tavelio}/kakasi
+  SOURCES=$CACHE/sources
+  # shellcheck source=scripts/debian_source.sh
+  . "$ROOT/scripts/debian_source.sh"
 fi
 DICTDIR=
 if [ -n "$HOST" ]; then
@@ -49,7 +76,11 @@ else
 fi
 command -v "$CC" >/dev/null || { log "no C compiler $CC: run scripts/setup.sh (or setup_windows.sh)"; exit 1; }
 
-dsc=$(fetch_source kakasi)
+if [ -n "$carried_dsc" ]; then
+  dsc=$carried_dsc
+else
+  dsc=$(fetch_source kakasi)
+fi
 KEY=$( {
   echo "$dsc host=$HOST recipe=$RECIPE cflags=$CFLAGS${DICTDIR:+ dictdir=$DICTDIR}"
   "$CC" --version | head -n 1
@@ -67,7 +98,15 @@ WORK=$(mktemp -d "$CACHE/work.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 log "building $dsc with $(ls "$ROOT"/patches/kakasi | tr '\n' ' ')into $PREFIX"
 buildlog=$WORK/build.log
-# apt-get checked the files against the signed source index.
+if [ -n "$carried_dsc" ]; then
+  # The library goes into the Debian package, which is to come out the same
+  # from any build folder: the temporary folder's name is kept out of its
+  # debug information, as dpkg-buildflags keeps the package's own folder out.
+  CFLAGS="$CFLAGS -ffile-prefix-map=$WORK/src=."
+fi
+# dpkg-source checks the files against the .dsc; apt-get checked the .dsc
+# against the signed source index when it fetched it (scripts/build_deb.sh
+# copies what apt-get fetched).
 if ! (
   set -e
   dpkg-source -x "$SOURCES/$dsc" "$WORK/src"

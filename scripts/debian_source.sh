@@ -34,3 +34,13 @@ fetch_source() {
   fi
   cat "$record"
 }
+
+# Copies the source package whose .dsc is $SOURCES/$1 (the .dsc and every
+# file it lists) into the folder $2, which it makes.
+copy_source() {
+  mkdir -p "$2"
+  cp "$SOURCES/$1" "$2/"
+  for file in $(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]* //p' "$SOURCES/$1"); do
+    cp "$SOURCES/$file" "$2/"
+  done
+}

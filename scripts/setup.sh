@@ -19,7 +19,9 @@ set -eu
 #    x11-utils and ImageMagick to look at the window by hand (xwininfo,
 #    `import -window root`);
 #  - the Debian package: debhelper, fakeroot, lintian, the desktop-file and
-#    AppStream validators, man-db and libpng-dev (the icon's PNG sizes).
+#    AppStream validators, man-db and libpng-dev (the icon's PNG sizes);
+#    debootstrap, for the clean Debian 12 root in which make deb-test builds
+#    the source package as Debian's build daemons do (scripts/clean_root.sh).
 PACKAGES="build-essential cmake pkg-config \
  tcl8.6-dev tk8.6-dev tk8.6 \
  kakasi kakasi-dic dpkg-dev patch \
@@ -30,7 +32,8 @@ PACKAGES="build-essential cmake pkg-config \
  xvfb xauth x11-utils x11-xserver-utils imagemagick xdg-utils \
  libx11-dev libxtst-dev x11-xkb-utils xkb-data \
  fonts-noto-cjk \
- debhelper fakeroot lintian desktop-file-utils appstream man-db libpng-dev"
+ debhelper fakeroot lintian desktop-file-utils appstream man-db libpng-dev \
+ debootstrap"
 
 # The source index: Debian 12 from the same mirror as the binary lines.
 SRC_LIST=/etc/apt/sources.list.d/tavelio-deb-src.sources

@@ -11,13 +11,14 @@ set -eu
 # winpthreads), zlib built for MinGW, the tools that cross-building the
 # dependencies from their Debian sources needs, Wine to run the results,
 # tclsh8.6 (installing Tcl and Tk runs it), GoogleTest's sources (the tests build
-# them with the cross compiler) and zip for the distribution archive.
+# them with the cross compiler), zip for the distribution archive and nsis
+# (makensis) for the installer, tavelio-setup-x64.exe.
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev mingw-w64-tools \
  libz-mingw-w64-dev \
  dpkg-dev build-essential cmake pkg-config make autoconf automake libtool \
  wine wine64 \
- tcl8.6 kakasi googletest zip"
+ tcl8.6 kakasi googletest zip nsis"
 
 missing=""
 for p in $PACKAGES; do

@@ -44,6 +44,9 @@ TEST(DataDirectories, BesideTheProgramOnlyInAWritableApplicationDirectory) {
       {"an application directory on a read-only medium",
        {"/media/cd/tavelio", true, false},
        {"/home/u/.local/share/tavelio", "/home/u/.cache/tavelio", "/media/cd/share/tavelio/icon.ico", false}},
+      {"an installer's folder: icon.ico there, writable, but an update or uninstall would take the files",
+       {"/home/u/apps/tavelio", true, true, true},
+       {"/home/u/.local/share/tavelio", "/home/u/.cache/tavelio", "/home/u/apps/share/tavelio/icon.ico", false}},
   };
   for (const Case& c : cases) {
     const DataDirectories got = choose_data_directories(c.program, lookup(home));

@@ -27,5 +27,32 @@ TEST(WindowsArgument, QuotesSoThatSplittingGivesTheArgumentBack) {
   for (const auto& c : cases) EXPECT_EQ(quoted_windows_argument(c.arg), c.quoted) << c.what;
 }
 
+// tavelio.com hands its command line to tavelio.exe: the program's name is
+// read by its own rules (quotes without escapes, or up to a space or tab)
+// and replaced; what follows goes on unchanged, spaces and escapes alike,
+// so that tavelio.exe splits it as tavelio.com's caller meant.
+TEST(WindowsArgument, CommandLineForAnotherProgramKeepsTheArguments) {
+  const std::wstring program = L"C:\\タベリオ 配布\\tavelio.exe";
+  const std::wstring name = L"\"C:\\タベリオ 配布\\tavelio.exe\"";
+  const struct {
+    const char* what;
+    std::wstring command_line;
+    std::wstring after_name;
+  } cases[] = {
+      {"a bare name", L"tavelio hangul", L" hangul"},
+      {"a quoted path with spaces", L"\"C:\\a b\\tavelio.com\" reading", L" reading"},
+      {"no arguments", L"tavelio", L""},
+      {"an empty line", L"", L""},
+      {"spacing and quoting kept", L"tavelio   convert  \"a  b.txt\" ", L"   convert  \"a  b.txt\" "},
+      {"a tab after the name", L"tavelio\tchunk", L"\tchunk"},
+      {"escapes kept as written", L"tavelio convert \"C:\\dir\\\\\" \"say \\\"hi\\\"\"",
+       L" convert \"C:\\dir\\\\\" \"say \\\"hi\\\"\""},
+      {"no escape in the name's quotes", L"\"C:\\x\\\"y z", L" y z"},
+      {"an argument right after the quoted name", L"\"tavelio\"hangul", L" hangul"},
+      {"a name whose quote never closes", L"\"C:\\a b\\tavelio.com reading", L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(windows_command_line_for(program, c.command_line), name + c.after_name) << c.what;
+}
+
 }  // namespace
 }  // namespace tavelio

@@ -2,11 +2,14 @@
 # Tries out the Debian package that scripts/build_deb.sh made in DIR
 # (default build/deb), without installing it on this machine:
 #
-#   - lintian finds no error and no warning;
+#   - lintian finds no error and no warning in the binary package nor in
+#     the source package, which carries KAKASI's Debian source package;
 #   - the package holds the program, its icon where the program looks for
 #     it, the desktop entry, the icon in the hicolor theme at every size of
-#     icon.ico, the AppStream metadata and the manual page, and the
+#     icon.ico and at the sizes launchers and software centres ask for (and
+#     no other), the AppStream metadata and the manual page, and the
 #     validators of each (desktop-file-validate, appstreamcli, man) pass;
+#   - the binary package names the KAKASI it links in Built-Using;
 #   - it depends on the packages of the libraries the program opens with
 #     dlopen() and of KAKASI's dictionaries, which ${shlibs:Depends} cannot
 #     see;
@@ -62,7 +65,21 @@ trap cleanup EXIT INT TERM
 check "version $version in CMakeLists.txt" grep -q "^project(tavelio VERSION $version " "$ROOT/CMakeLists.txt"
 check "version $version in app/version.h" grep -q "\"Tavelio v$version\"" "$ROOT/app/version.h"
 
-check "lintian: no error, no warning" lintian --fail-on error,warning --no-tag-display-limit "$changes"
+# The .changes lists the source package too: lintian checks both.
+dsc=$DIR/tavelio_${version}.dsc
+check "the source package $dsc was built" test -f "$dsc"
+check "lintian on the binary and source packages: no error, no warning" \
+  lintian --fail-on error,warning --no-tag-display-limit "$changes"
+# What a build daemon needs besides the Build-Depends: KAKASI's source
+# package, inside ours.
+carried() {
+  listed=$(tar -tf "$DIR/tavelio_${version}.tar.xz") || return 1
+  for f in $(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]* //p' "$DIR/tavelio-$version/third_party/kakasi/"*.dsc) \
+    "$(cd "$DIR/tavelio-$version/third_party/kakasi" && ls -- *.dsc)" README.txt; do
+    printf '%s\n' "$listed" | grep -qx "\(\./\)\?tavelio-$version/third_party/kakasi/$f" || { echo "no third_party/kakasi/$f"; return 1; }
+  done
+}
+check "the source package carries KAKASI's source package in third_party/kakasi/" carried
 
 PKG=$TMP/root
 dpkg-deb -x "$deb" "$PKG" || { echo "test_package: dpkg-deb -x $deb failed" >&2; exit 1; }
@@ -75,22 +92,31 @@ for f in usr/bin/tavelio usr/share/tavelio/icon.ico usr/share/applications/tavel
 done
 check "/usr/bin/tavelio is executable" test -x "$PKG/usr/bin/tavelio"
 check "/usr/share/tavelio/icon.ico is the project's icon" cmp "$ROOT/icon.ico" "$PKG/usr/share/tavelio/icon.ico"
-# Every picture of icon.ico, as a PNG of its size in the hicolor theme.
-sizes=$("$PYTHON" - "$ROOT/icon.ico" <<'PY'
+# Every picture of icon.ico, as a PNG of its size in the hicolor theme, and
+# the sizes the desktop asks for that icon.ico lacks, scaled down from its
+# largest picture: 128 and 64 for AppStream (software centres), 96 for
+# GNOME Shell's application grid, 24 for menus and panels. Nothing larger
+# than icon.ico's largest picture: it is never scaled up.
+sizes=$("$PYTHON" - "$ROOT/icon.ico" 24 64 96 128 <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 count = struct.unpack_from("<H", data, 4)[0]
-print(" ".join(str(data[6 + 16 * i] or 256) for i in range(count)))
+own = {data[6 + 16 * i] or 256 for i in range(count)}
+wanted = {int(n) for n in sys.argv[2:] if int(n) <= max(own)}
+print(" ".join(str(n) for n in sorted(own | wanted)))
 PY
 )
+check "hicolor holds the icon at the sizes $sizes, and no other" \
+  equal "$(cd "$PKG/usr/share/icons/hicolor" && ls -d -- */apps/tavelio.png | sed 's/x.*//' | sort -n | tr '\n' ' ')" "$sizes "
 for n in $sizes; do
   png=$PKG/usr/share/icons/hicolor/${n}x${n}/apps/tavelio.png
-  check "hicolor icon ${n}x${n} is a PNG of that size" "$PYTHON" - "$png" "$n" <<'PY'
+  check "hicolor icon ${n}x${n} is an RGBA PNG of that size" "$PYTHON" - "$png" "$n" <<'PY'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-width, height = struct.unpack_from(">II", data, 16)
+width, height, depth, colour = struct.unpack_from(">IIBB", data, 16)
 assert width == height == int(sys.argv[2]), f"{width}x{height}"
+assert colour == 6, f"colour type {colour}, not RGBA: the icon's transparent corners would be lost"
 PY
 done
 
@@ -132,6 +158,11 @@ done
 for p in xdg-utils fonts-noto-cjk; do
   if has_depend "$p"; then pass "Depends names $p"; else fail "Depends lacks $p: $depends"; fi
 done
+# KAKASI is linked in: Built-Using names the source package it came from, the
+# one the source package carries.
+kakasi_version=$(sed -n 's/^Version: //p' "$DIR/tavelio-$version/third_party/kakasi/"*.dsc 2>/dev/null)
+check "Built-Using names kakasi (= $kakasi_version), the source carried in third_party/kakasi" \
+  equal "$(dpkg-deb -f "$deb" Built-Using)" "kakasi (= $kakasi_version)"
 
 # The unpacked program, in a root as read-only as /usr (root may still
 # write there, which is why the program goes by its icon's place as well).

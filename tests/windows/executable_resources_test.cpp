@@ -1,6 +1,7 @@
-// tavelio.exe as built (dist/ beside this test program's build): a
-// windowed program without debug information, carrying every picture of
-// icon.ico, its version information and its manifest.
+// tavelio.exe and tavelio.com as built (dist/ beside this test program's
+// build): a windowed program and a console one, without debug
+// information, each carrying every picture of icon.ico, its version
+// information and its manifest.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -39,7 +40,22 @@ T read_at(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-class TavelioExe : public ::testing::Test {
+// What differs between the two programs.
+struct Program {
+  const wchar_t* name;
+  WORD subsystem;
+  const wchar_t* description;
+  // The window's settings: DPI awareness, common controls 6 and the UTF-8
+  // code page, which tavelio.com, running no window and no KAKASI, lacks.
+  bool windowed;
+};
+
+const Program kPrograms[] = {
+    {L"tavelio.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI, L"Tavelio: Japanese read as Hangul, and spoken", true},
+    {L"tavelio.com", IMAGE_SUBSYSTEM_WINDOWS_CUI, L"Tavelio in a console: Japanese read as Hangul, and spoken", false},
+};
+
+class TavelioProgram : public ::testing::TestWithParam<Program> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(exe)) << exe << " is missing: build the Windows package first";
@@ -59,18 +75,22 @@ class TavelioExe : public ::testing::Test {
     return std::string(static_cast<const char*>(data), SizeofResource(module, found));
   }
 
-  fs::path exe = dist_dir() / L"tavelio.exe";
+  fs::path exe = dist_dir() / GetParam().name;
   HMODULE module = nullptr;
 };
 
-TEST_F(TavelioExe, IsAWindowedProgramWithoutDebugInformation) {
+INSTANTIATE_TEST_SUITE_P(Package, TavelioProgram, ::testing::ValuesIn(kPrograms), [](const auto& info) {
+  return std::string(info.param.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI ? "Windowed" : "Console");
+});
+
+TEST_P(TavelioProgram, HasItsSubsystemAndNoDebugInformation) {
   const std::string image = file_bytes(exe);
   const auto pe = read_at<std::uint32_t>(image, 0x3C);
   ASSERT_EQ(image.compare(pe, 4, std::string("PE\0\0", 4)), 0);
   const auto sections = read_at<std::uint16_t>(image, pe + 6);
   const auto optional_size = read_at<std::uint16_t>(image, pe + 20);
   const std::size_t optional = pe + 24;
-  EXPECT_EQ(read_at<std::uint16_t>(image, optional + 68), IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  EXPECT_EQ(read_at<std::uint16_t>(image, optional + 68), GetParam().subsystem);
   // No symbols and no .debug_* sections. Names longer than eight
   // characters are "/N", N the offset in the string table after the
   // symbols (.gnu_debuglink, the link to the debug information, is one).
@@ -84,7 +104,7 @@ TEST_F(TavelioExe, IsAWindowedProgramWithoutDebugInformation) {
   }
 }
 
-TEST_F(TavelioExe, CarriesEveryPictureOfTheIcon) {
+TEST_P(TavelioProgram, CarriesEveryPictureOfTheIcon) {
   const std::string ico = file_bytes(dist_dir() / L"icon.ico");
   const std::string group = resource(14, 1);
   ASSERT_GE(group.size(), 6u) << "no icon group 1";
@@ -112,7 +132,7 @@ std::wstring version_string(const std::vector<char>& info, const wchar_t* name) 
   return std::wstring(static_cast<const wchar_t*>(value));
 }
 
-TEST_F(TavelioExe, HasVersionInformation) {
+TEST_P(TavelioProgram, HasVersionInformation) {
   const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), nullptr);
   ASSERT_GT(size, 0u);
   std::vector<char> info(size);
@@ -127,12 +147,13 @@ TEST_F(TavelioExe, HasVersionInformation) {
   EXPECT_EQ(version_string(info, L"ProductName"), L"Tavelio");
   EXPECT_EQ(version_string(info, L"ProductVersion"), L"2.1");
   EXPECT_EQ(version_string(info, L"FileVersion"), L"2.1");
-  EXPECT_EQ(version_string(info, L"OriginalFilename"), L"tavelio.exe");
+  EXPECT_EQ(version_string(info, L"OriginalFilename"), GetParam().name);
+  EXPECT_EQ(version_string(info, L"FileDescription"), GetParam().description);
   EXPECT_TRUE(version_string(info, L"LegalCopyright").starts_with(L"Copyright (C) 2026 The Tavelio developers."));
   EXPECT_NE(version_string(info, L"LegalCopyright").find(L"GNU General Public License, version 2 or later"), std::wstring::npos);
 }
 
-TEST_F(TavelioExe, HasItsManifest) {
+TEST_P(TavelioProgram, HasItsManifest) {
   const std::string manifest = resource(24, 1);
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_buffer(manifest.data(), manifest.size())) << "not XML:\n" << manifest;
@@ -141,6 +162,11 @@ TEST_F(TavelioExe, HasItsManifest) {
     const std::string query = std::string("//*[local-name()='") + name + "']";
     return std::string(doc.select_node(query.c_str()).node().child_value());
   };
+  EXPECT_STREQ(doc.select_node("//*[local-name()='requestedExecutionLevel']").node().attribute("level").value(), "asInvoker");
+  // Windows 10 and 11 among the systems it was made for: without it,
+  // Windows runs the program as one made for Vista.
+  EXPECT_TRUE(doc.select_node("//*[local-name()='supportedOS'][@Id='{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}']"));
+  if (!GetParam().windowed) return;
   const pugi::xpath_node controls =
       doc.select_node("//*[local-name()='dependentAssembly']/*[local-name()='assemblyIdentity']");
   EXPECT_STREQ(controls.node().attribute("name").value(), "Microsoft.Windows.Common-Controls");
@@ -148,7 +174,6 @@ TEST_F(TavelioExe, HasItsManifest) {
   EXPECT_EQ(text_of("dpiAwareness"), "PerMonitorV2, PerMonitor");
   EXPECT_EQ(text_of("dpiAware"), "true/pm");
   EXPECT_EQ(text_of("activeCodePage"), "UTF-8");
-  EXPECT_STREQ(doc.select_node("//*[local-name()='requestedExecutionLevel']").node().attribute("level").value(), "asInvoker");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -120,10 +121,12 @@ const Wine& Wine::instance() {
   return wine;
 }
 
-Wine::Wine()
+Wine::Wine(fs::path prefix)
     : wine_(first_existing({"/usr/lib/wine/wine64", "/usr/bin/wine64"})),
       wineserver_(first_existing({"/usr/lib/wine/wineserver64", "/usr/bin/wineserver"})),
-      prefix_(cache_dir() / "wineprefix") {
+      prefix_(std::move(prefix)) {}
+
+Wine::Wine() : Wine(cache_dir() / "wineprefix") {
   fs::create_directories(prefix_.parent_path());
   const FileLock lock(prefix_.string() + ".lock");
   if (!fs::exists(prefix_ / kReadyMark)) make_prefix();
@@ -182,7 +185,31 @@ void Wine::end_session() const {
   run_process({wineserver_.string(), "--wait"}, options);
 }
 
-ProcessResult run_windows_tests(const std::string& filter, const std::string& display) {
+namespace {
+
+// A copy of the shared prefix at `to`, as it is: its links (drive Z: is /,
+// the user's folders lead to the Linux home) stay links.
+fs::path copy_of_shared_prefix(const fs::path& to) {
+  const fs::path& shared = Wine::instance().prefix();
+  fs::copy(shared, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  return to;
+}
+
+}  // namespace
+
+PrivateWinePrefix::PrivateWinePrefix() : temp_("tavelio-wineprefix-"), wine_(copy_of_shared_prefix(temp_ / "prefix")) {}
+
+PrivateWinePrefix::~PrivateWinePrefix() { wine_.end_session(); }
+
+fs::path PrivateWinePrefix::linux_path(const std::string& windows) const {
+  if (windows.size() < 3 || (windows[0] != 'C' && windows[0] != 'c') || windows.compare(1, 2, ":\\") != 0)
+    throw std::invalid_argument("not a path on drive C: " + windows);
+  std::string rest = windows.substr(3);
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  return wine_.prefix() / "drive_c" / rest;
+}
+
+ProcessResult run_windows_tests(const std::string& filter, const std::string& display, const std::string& locale) {
   const fs::path exe = windows_build_dir() / "tests" / "windows" / "windows_tests.exe", dist = windows_build_dir() / "dist";
   if (!fs::exists(exe)) throw std::runtime_error(exe.string() + " is missing: build the target windows_tests of the Windows build");
   ProcessOptions options;
@@ -193,6 +220,7 @@ ProcessResult run_windows_tests(const std::string& filter, const std::string& di
   options.env["TCL_LIBRARY"] = windows_path(dist / "lib" / "tcl8.6");
   options.env["TK_LIBRARY"] = windows_path(dist / "lib" / "tk8.6");
   if (!display.empty()) options.env["DISPLAY"] = display;
+  if (!locale.empty()) options.env["LC_ALL"] = locale;
   return Wine::instance().run(exe, {"--gtest_brief=1", "--gtest_filter=" + filter}, options);
 }
 

@@ -379,10 +379,15 @@ TEST_P(ScaledWineWindow, IsTheSameWindowLarger) {
 
 // The layout's rules, checked inside the Windows test program: for the
 // window made at this resolution, and when it is moved to monitors of
-// 96, 120, 144 and 192 dpi and back.
+// 96, 120, 144 and 192 dpi and back. Both with the UI font of a Latin
+// Windows and with a Japanese Windows' (Wine takes the locale from the
+// Unix one, even one this machine has not generated), whose CJK face has
+// taller lines.
 TEST_P(ScaledWineWindow, KeepsItsLayoutAtThisScaleAndWhenMovedToAnother) {
-  const auto r = test::run_windows_tests("WindowsWindowLayout.*", display.name());
-  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  for (const char* locale : {"C.UTF-8", "ja_JP.UTF-8"}) {
+    const auto r = test::run_windows_tests("WindowsWindowLayout.*", display.name(), locale);
+    EXPECT_EQ(r.exit_code, 0) << locale << ":\n" << r.out << r.err;
+  }
 }
 
 }  // namespace
