@@ -80,7 +80,7 @@ WORK=$(mktemp -d "$CACHE/work.XXXXXX")
 # Nothing is mounted inside the root but in the mount namespaces of the
 # chroot calls below, which end with them: removing it never reaches into
 # this machine's /proc.
-trap 'rm -rf --one-file-system "$WORK"' EXIT
+trap 'umount "$WORK/root/proc" 2>/dev/null; rm -rf --one-file-system "$WORK"' EXIT
 root=$WORK/root
 start=$(date +%s)
 log "making a clean Debian 12 root from $mirror into $tarball (a few minutes, once)"
@@ -98,10 +98,21 @@ deb $security bookworm-security main
 SOURCES
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-in_root() {
-  unshare --mount --pid --fork --mount-proc="$root/proc" \
+# unshare makes a mount namespace's mounts private from /, which fails where
+# / is no mount point: on a machine that is itself a chroot (a brand-new
+# root being tried out). There /proc is mounted into the root for the
+# set-up's time instead (the trap above takes it away).
+if unshare --mount true 2>/dev/null; then
+  in_root() {
+    unshare --mount --pid --fork --mount-proc="$root/proc" \
+      chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"
+  }
+else
+  mount -t proc proc "$root/proc"
+  in_root() {
     chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"
-}
+  }
+fi
 if ! (
   set -e
   in_root apt-get update -q
@@ -115,6 +126,7 @@ if ! (
   tail -n 30 "$WORK/setup.log" >&2
   exit 1
 fi
+umount "$root/proc" 2>/dev/null || true
 install -d -o "$BUILD_UID" -g "$BUILD_UID" "$root/build"
 : >"$root/etc/resolv.conf"
 if grep -rqs '^ *deb-src\|^Types:.*deb-src' "$root/etc/apt/sources.list" "$root/etc/apt/sources.list.d"; then

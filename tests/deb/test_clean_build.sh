@@ -56,7 +56,7 @@ tarball=$("$ROOT/scripts/clean_root.sh" --print-path "$DIR") || exit 1
 WORK=$(mktemp -d "${TMPDIR:-/var/tmp}/tavelio-clean-build.XXXXXX")
 # The mounts inside the root live in the build's own mount namespace and
 # end with it: nothing of this machine's is mounted there when it goes.
-trap 'rm -rf --one-file-system "$WORK"' EXIT INT TERM
+trap 'umount "$WORK/root/proc" 2>/dev/null; rm -rf --one-file-system "$WORK"' EXIT INT TERM
 root=$WORK/root
 mkdir "$root"
 
@@ -75,8 +75,20 @@ for f in "$(basename "$dsc")" $(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]
 done
 chown -R "$BUILD_UID:$BUILD_UID" "$root/build"
 
+# A mount and PID namespace of the build's own, where the machine allows
+# it: where it is itself a chroot (/ no mount point), unshare cannot make
+# a mount namespace, and /proc is mounted into the root for the build's
+# time instead (the trap above takes it away). The network namespace
+# needs no mounts.
+if unshare --mount true 2>/dev/null; then
+  isolated() { unshare --net --mount --pid --fork --mount-proc="$root/proc" "$@"; }
+else
+  mount -t proc proc "$root/proc" || stop "cannot mount /proc in the clean root"
+  isolated() { unshare --net "$@"; }
+fi
+
 start=$(date +%s)
-if unshare --net --mount --pid --fork --mount-proc="$root/proc" \
+if isolated \
   chroot --userspec="$BUILD_UID:$BUILD_UID" "$root" \
   /usr/bin/env -i HOME=/nonexistent PATH=/usr/local/bin:/usr/bin:/bin LC_ALL=C.UTF-8 \
   DEB_BUILD_OPTIONS="parallel=${JOBS:-2}" \
