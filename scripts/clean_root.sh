@@ -80,7 +80,7 @@ WORK=$(mktemp -d "$CACHE/work.XXXXXX")
 # Nothing is mounted inside the root but in the mount namespaces of the
 # chroot calls below, which end with them: removing it never reaches into
 # this machine's /proc.
-trap 'umount "$WORK/root/proc" 2>/dev/null; rm -rf --one-file-system "$WORK"' EXIT
+trap 'umount "$WORK/root/proc" 2>/dev/null || true; rm -rf --one-file-system "$WORK"' EXIT
 root=$WORK/root
 start=$(date +%s)
 log "making a clean Debian 12 root from $mirror into $tarball (a few minutes, once)"

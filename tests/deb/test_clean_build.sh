@@ -56,7 +56,7 @@ tarball=$("$ROOT/scripts/clean_root.sh" --print-path "$DIR") || exit 1
 WORK=$(mktemp -d "${TMPDIR:-/var/tmp}/tavelio-clean-build.XXXXXX")
 # The mounts inside the root live in the build's own mount namespace and
 # end with it: nothing of this machine's is mounted there when it goes.
-trap 'umount "$WORK/root/proc" 2>/dev/null; rm -rf --one-file-system "$WORK"' EXIT INT TERM
+trap 'umount "$WORK/root/proc" 2>/dev/null || true; rm -rf --one-file-system "$WORK"' EXIT INT TERM
 root=$WORK/root
 mkdir "$root"
 
