@@ -18,6 +18,8 @@ inline constexpr const char* button2 = ".button2";
 inline constexpr const char* button3 = ".button3";
 inline constexpr const char* r_button4 = ".r_button4";
 inline constexpr const char* r_button5 = ".r_button5";
+// The third voice button, "端末" (the open-folder button is button6).
+inline constexpr const char* r_button6 = ".r_button6";
 inline constexpr const char* button6 = ".button6";
 inline constexpr const char* label1 = ".label1";
 inline constexpr const char* label2 = ".label2";

@@ -41,8 +41,12 @@ inline constexpr WidgetRow kWidgetTable[] = {
     {w::box_s,      WidgetKind::entry,       "",               nullptr,                      nullptr,             nullptr, 27, 0, 155, 12},
     {w::button6,    WidgetKind::button,      "保存先を開く",   "open_folder",                nullptr,             nullptr, 22, 0, 155, 40},
     {w::label1,     WidgetKind::label,       "音声選択",       nullptr,                      nullptr,             nullptr, 0, 0,  425, 5},
-    {w::r_button4,  WidgetKind::radiobutton, "男",             "set_radio_btn",              w::var,              "0",     0, 0,  441, 32},
-    {w::r_button5,  WidgetKind::radiobutton, "女",             "set_radio_btn",              w::var,              "1",     0, 0,  520, 32},
+    // The three voices side by side in their group, 11 pixels apart, the
+    // first in line with the check boxes below (男 and 女 stood at 441 and
+    // 520 while there were two: "端末" would not fit after them).
+    {w::r_button4,  WidgetKind::radiobutton, "男",             "set_radio_btn",              w::var,              "0",     0, 0,  421, 32},
+    {w::r_button5,  WidgetKind::radiobutton, "女",             "set_radio_btn",              w::var,              "1",     0, 0,  473, 32},
+    {w::r_button6,  WidgetKind::radiobutton, "端末",           "set_radio_btn",              w::var,              "2",     0, 0,  525, 32},
     {w::label2,     WidgetKind::label,       "モード切替",     nullptr,                      nullptr,             nullptr, 0, 0,  425, 75},
     {w::check_box1, WidgetKind::placed_only, "",               nullptr,                      nullptr,             nullptr, 0, 0,  421, 95},
     {w::check_box2, WidgetKind::checkbutton, "差分のみ変換",   "swich_diff",                 w::check_diff_value, nullptr, 0, 0,  421, 120},

@@ -7,6 +7,13 @@
 // The floor, measured in the same run and interleaved with the loop: the
 // same text converted by `tavelio convert --voice none` as a whole process,
 // plus one 50 ms answer of the service. Both programs run on CPU 0 alone.
+//
+// With --voice device, the loop of the voice on the device ("端末"), with no
+// speech server at all: each round speaks the changed sentence and takes the
+// others from the speech part cache, against the same floor without the
+// answer. Goal: at most 1.2 times the floor.
+//
+// usage: edit_save_listen [--voice device]
 #include <poll.h>
 #include <sched.h>
 #include <sys/inotify.h>
@@ -16,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,8 +100,12 @@ double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 }  // namespace
 
-int main() try {
-  tavelio::test::TtsServer server(R"({"delay_ms": 50, "plain": true})");
+int main(int argc, char** argv) try {
+  const bool device = argc == 3 && std::string(argv[1]) == "--voice" && std::string(argv[2]) == "device";
+  if (argc != 1 && !device) throw std::runtime_error("usage: edit_save_listen [--voice device]");
+  std::optional<tavelio::test::TtsServer> server;
+  if (!device) server.emplace(R"({"delay_ms": 50, "plain": true})");
+  const auto answer_delay = device ? Clock::duration::zero() : Clock::duration(kAnswerDelay);
   tavelio::test::TempDir launcher_dir;
   PlayerStarts starts(launcher_dir.path());
   const std::string path = launcher_dir.path().string() + ":" + std::getenv("PATH");
@@ -104,7 +116,7 @@ int main() try {
   const fs::path input = docs / "text.txt";
   save(input, text_of());
 
-  auto env = server.env();
+  auto env = device ? tavelio::test::no_speech_server_env() : server->env();
   env["PATH"] = path;
   // The window and the floor's processes inherit this: CPU 0 only (the
   // speech server, started before, may run on either).
@@ -116,6 +128,7 @@ int main() try {
   tavelio::test::Remote remote(window.pid());
   remote.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
   remote.send(".button3 invoke");
+  if (device) remote.send(".r_button6 invoke");
   remote.send(".check_box1 invoke");
   if (!window.wait_printed("auto mode: on", 30s)) throw std::runtime_error("auto mode did not start");
 
@@ -143,17 +156,23 @@ int main() try {
     const auto before = Clock::now();
     const auto result = tavelio::test::run_process({convert_dist.program(), "convert", "--voice", "none", floor_input.string()});
     if (result.exit_code != 0) throw std::runtime_error("tavelio convert failed: " + result.err);
-    floor.push_back(ms(Clock::now() - before + kAnswerDelay));
+    floor.push_back(ms(Clock::now() - before + answer_delay));
     std::printf("round %2d: save to player %.1f ms, floor %.1f ms\n", round, loop.back(), floor.back());
   }
   const double l = median(loop), f = median(floor);
-  std::printf("edit-save-listen: median %.1f ms from the save to the player; floor %.1f ms "
-              "(tavelio convert --voice none + one %lld ms answer); ratio %.2f (goal at most 1.0)\n",
-              l, f, static_cast<long long>(kAnswerDelay.count()), l / f);
-  int connections = 0;
-  const auto requests = server.requests();
-  for (const auto& r : requests) connections = std::max(connections, r.connection);
-  std::printf("%zu requests over %d TLS connections\n", requests.size(), connections);
+  if (device) {
+    std::printf("edit-save-listen, device voice: median %.1f ms from the save to the player; floor %.1f ms "
+                "(tavelio convert --voice none); ratio %.2f (goal at most 1.2)\n",
+                l, f, l / f);
+  } else {
+    std::printf("edit-save-listen: median %.1f ms from the save to the player; floor %.1f ms "
+                "(tavelio convert --voice none + one %lld ms answer); ratio %.2f (goal at most 1.0)\n",
+                l, f, static_cast<long long>(kAnswerDelay.count()), l / f);
+    int connections = 0;
+    const auto requests = server->requests();
+    for (const auto& r : requests) connections = std::max(connections, r.connection);
+    std::printf("%zu requests over %d TLS connections\n", requests.size(), connections);
+  }
   remote.close_as_window_manager();
   window.wait_exit(30s);
   return 0;

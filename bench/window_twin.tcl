@@ -71,7 +71,7 @@ foreach {path text command size} {
     button $path -text [subst -nobackslashes -nocommands $text] -command $command \
         -background $bg_btn -foreground $text_btn -borderwidth 0 {*}$size
 }
-foreach {path text value} {.r_button4 男 0 .r_button5 女 1} {
+foreach {path text value} {.r_button4 男 0 .r_button5 女 1 .r_button6 端末 2} {
     radiobutton $path -text $text -variable var -value $value -command set_radio_btn \
         -background $bg_btn -activebackground $bg_btn -foreground $text_btn \
         -activeforeground $text_btn -selectcolor $bg_box -borderwidth 0
@@ -83,8 +83,8 @@ foreach {n key x y} {1 q 431 210 2 w 510 210 3 e 431 280 4 r 510 280
     .pad$n configure -text "$n\n($key)"
 }
 
-foreach {path x y} {.button1 10 10 .button2 83 10 .button3 325 10 .r_button4 441 32
-                    .r_button5 520 32 .button6 155 40 .check_box1 421 95
+foreach {path x y} {.button1 10 10 .button2 83 10 .button3 325 10 .r_button4 421 32
+                    .r_button5 473 32 .r_button6 525 32 .button6 155 40 .check_box1 421 95
                     .check_box2 421 120 .check_box3 421 145} {
     place $path -x $x -y $y
 }

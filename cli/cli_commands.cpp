@@ -207,7 +207,8 @@ int cli_convert(const std::vector<std::string_view>& args, std::stop_token stop)
     }
   }
   if (file.empty()) return usage_error("convert takes one FILE");
-  if (voice != "google" && voice != "naver" && voice != "none") return usage_error("convert: --voice is google, naver or none");
+  if (voice != "google" && voice != "naver" && voice != "device" && voice != "none")
+    return usage_error("convert: --voice is google, naver, device or none");
 
   const auto found = application_files_or_say_why();
   if (!found) return 1;
@@ -215,6 +216,7 @@ int cli_convert(const std::vector<std::string_view>& args, std::stop_token stop)
   SharedState state;
   state.iniFile.set(std::string(file));
   if (voice == "naver") state.var_num = kVoiceNaver;
+  if (voice == "device") state.var_num = kVoiceDevice;
   state.var_check = play;
   state.var_btn1 = play ? Trigger::play : Trigger::stop;  // as auto mode, or as the convert button
   state.checkON_2 = only_changes;
@@ -274,7 +276,11 @@ int cli_speak(const std::vector<std::string_view>& args, std::stop_token stop) {
     else
       return usage_error("speak: unexpected '" + std::string(args[i]) + "'");
   }
-  if (voice != "google" && voice != "naver") return usage_error("speak: --voice is naver or google");
+  const std::optional<Voice> chosen = voice == "naver"    ? std::optional(Voice::naver)
+                                      : voice == "google" ? std::optional(Voice::google)
+                                      : voice == "device" ? std::optional(Voice::device)
+                                                          : std::nullopt;
+  if (!chosen) return usage_error("speak: --voice is naver, google or device");
   const auto text = read_utf8_stdin();
   if (!text) return 1;
   TerminalProgress progress(stderr);
@@ -290,7 +296,7 @@ int cli_speak(const std::vector<std::string_view>& args, std::stop_token stop) {
     const std::filesystem::path target = path_from_utf8(out);
     SoundPartFile::remove_stale(target);  // left by a writer that was killed
     SpeechFetchOptions fetch{speech_cache_at(files.speech_cache_dir()), &progress, stop};
-    const auto engine = voice == "naver" ? make_naver_engine(*text, std::move(fetch)) : make_google_engine(*text, std::move(fetch));
+    const auto engine = make_speech_engine(*chosen, *text, std::move(fetch));
     engine->save(target);
   } catch (const std::exception& e) {
     if (!stop.stop_requested()) std::fprintf(stderr, "%s\n", e.what());  // a stop is no failure to explain

@@ -45,7 +45,7 @@ constexpr Subcommand kSubcommands[] = {
      "read as kana, particles marked, punctuation tidied.\n",
      cli_reading},
     {"convert", "one conversion job of FILE, as the window runs it",
-     "usage: tavelio convert [--voice google|naver|none] [--play] [--only-changes] [--] FILE\n\n"
+     "usage: tavelio convert [--voice google|naver|device|none] [--play] [--only-changes] [--] FILE\n\n"
      "Runs one conversion job of FILE exactly as the window does: the same\n"
      "working files in the data directory (see tavelio --help),\n"
      "save/hiragana.docx, save/hangul.docx and save/sound.mp3 in its save\n"
@@ -55,7 +55,9 @@ constexpr Subcommand kSubcommands[] = {
      "diagnostic lines go to standard error, and so does \"part N of M\"\n"
      "during the speech while standard error is a terminal.\n\n"
      "  --voice V  the speech engine: google (the default, as the window starts),\n"
-     "             naver, or none to skip the speech stage\n"
+     "             naver, device (the voice on this computer, which needs no\n"
+     "             connection: the window's \"端末\"), or none to skip the\n"
+     "             speech stage\n"
      "  --play     behave as a job started by auto mode with auto mode on:\n"
      "             play save/sound.mp3 at the end\n"
      "  --only-changes  change-only mode, as with its box ticked in the window:\n"
@@ -83,14 +85,16 @@ constexpr Subcommand kSubcommands[] = {
      "prints them as a JSON array of strings on one line.\n",
      cli_chunk},
     {"speak", "standard input read aloud into an MP3 file",
-     "usage: tavelio speak [--voice naver|google] [--out FILE]\n\n"
+     "usage: tavelio speak [--voice naver|google|device] [--out FILE]\n\n"
      "Has a Korean voice read the text on standard input (UTF-8) into FILE\n"
      "(default: save/sound.mp3 in the data directory).\n\n"
-     "  --voice V  naver (the default) or google\n"
+     "  --voice V  naver (the default), google, or device: espeak-ng's Korean\n"
+     "             voice on this computer, which needs no connection and\n"
+     "             speaks the same text into the same bytes every time\n"
      "  --out FILE where the MP3 goes\n\n"
      "While standard error is a terminal, \"part N of M\" there tells which\n"
-     "text part is being fetched. A failure prints its message to standard\n"
-     "error; exit status 1.\n",
+     "text part is being fetched (with device: which sentence is being\n"
+     "spoken). A failure prints its message to standard error; exit status 1.\n",
      cli_speak, true},
     {"cache", "the size of the speech part cache, or --clear to empty it",
      "usage: tavelio cache [--clear]\n\n"

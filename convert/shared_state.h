@@ -34,12 +34,13 @@ enum class Trigger { play, stop };
 // The voice choice before any radio button was clicked.
 inline constexpr int kVoiceUnset = -1;
 inline constexpr int kVoiceNaver = 1;
+inline constexpr int kVoiceDevice = 2;
 
 struct SharedState {
   Guarded<std::string> iniFile;      // the selected file, as the dialog gave it
   Guarded<std::string> target_dir;   // its directory part
   Guarded<std::string> target_file;  // its base name
-  std::atomic<int> var_num{kVoiceUnset};  // 1: Naver engine; anything else: Google engine
+  std::atomic<int> var_num{kVoiceUnset};  // 1: Naver engine; 2: the device's; anything else: Google engine
   std::atomic<bool> var_check{false};     // auto mode is on
   std::atomic<Trigger> var_btn1{Trigger::play};
   std::atomic<bool> checkON_2{false};     // change-only mode is on

@@ -1,9 +1,11 @@
 #include "convert/speech_stage.h"
 
 #include <chrono>
+#include <exception>
 #include <system_error>
 
 #include "convert/messages.h"
+#include "platform/https_client.h"
 #include "platform/open_file.h"
 #include "platform/regular_file.h"
 #include "speech/sound_part_file.h"
@@ -22,13 +24,36 @@ std::string spaces(int n) {
 // into parts included.
 constexpr std::chrono::minutes kStageLimit{5};
 
+Voice voice_of(int var_num) {
+  switch (var_num) {
+    case kVoiceNaver:
+      return Voice::naver;
+    case kVoiceDevice:
+      return Voice::device;
+    default:
+      return Voice::google;
+  }
+}
+
 std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress,
                                           std::chrono::steady_clock::time_point started) {
   SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
   fetch.deadline = started + kStageLimit;
   fetch.trim_after_save = false;  // after the player starts
-  const Voice voice = job.state.var_num.load() == kVoiceNaver ? Voice::naver : Voice::google;
-  return make_speech_engine(voice, text, std::move(fetch));
+  return make_speech_engine(voice_of(job.state.var_num.load()), text, std::move(fetch));
+}
+
+// Whether `e`, or a failure it was made from, is a service that could not
+// be reached at all: the case the voice on the device is the answer to.
+bool for_want_of_a_connection(const std::exception& e) {
+  if (dynamic_cast<const HttpUnreachable*>(&e) != nullptr) return true;
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& cause) {
+    return for_want_of_a_connection(cause);
+  } catch (...) {
+  }
+  return false;
 }
 
 }  // namespace
@@ -50,6 +75,8 @@ std::string speech_error_block() {
 
 std::string speech_notice() { return "\n\u3000+音声が生成されました。\n\n"; }
 
+std::string offline_voice_notice() { return "\u3000※音声選択の「端末」なら、インターネットなしで音声を生成できます。\n\n"; }
+
 std::string no_sound_error_block() {
   return error_block(kPlayRule, {"音声ファイルが生成されていません。", "最初に変換を行ってください。"});
 }
@@ -59,19 +86,22 @@ void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress
   // The job holds the directory's lock: a part file beside the sound is a
   // killed job's.
   SoundPartFile::remove_stale(job.files.sound_mp3());
-  bool saved = false;
+  bool saved = false, unreachable = false;
   try {
     const auto engine = make_engine(job, hangul, progress, started);
     job.sink.insert_top(generating_banner());
     engine->save(job.files.sound_mp3());
     saved = true;
   } catch (const std::exception& e) {
-    // Every failure of either engine ends up in the error block below; what
+    // Every failure of every engine ends up in the error block below; what
     // it was goes to the developer.
     job.err.line(std::string("speech stage failed: ") + e.what());
+    unreachable = for_want_of_a_connection(e);
   } catch (...) {
     job.err.line("speech stage failed: an error of unknown kind");
   }
+  // Inserted first, so that it reads under the error block.
+  if (unreachable) job.sink.insert_top(offline_voice_notice());
   job.sink.insert_top(saved ? speech_notice() : speech_error_block());
 
   if (job.state.var_check.load() && job.state.var_btn1.load() == Trigger::play) play_sound(job.files, job.sink);

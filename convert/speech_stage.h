@@ -9,12 +9,15 @@
 
 namespace tavelio {
 
-// The Hangul text read aloud into save/sound.mp3 by the chosen engine (Naver
-// when var_num is 1, Google otherwise), under the generating banner, then the
-// notice or the error block, automatic playback when auto mode started the
-// job, and the trigger flag back to "stop". Catches every failure. Parts
-// come from the application directory's speech part cache unless
-// TAVELIO_SPEECH_CACHE is "off"; `progress`, when given, hears of each part.
+// The Hangul text read aloud into save/sound.mp3 by the chosen engine
+// (Naver when var_num is 1, the device's when it is 2, Google otherwise),
+// under the generating banner, then the notice or the error block,
+// automatic playback when auto mode started the job, and the trigger flag
+// back to "stop". Catches every failure. Parts (the device voice's
+// sentences too) come from the application directory's speech part cache
+// unless TAVELIO_SPEECH_CACHE is "off"; `progress`, when given, hears of
+// each part. When an online voice could not reach its service at all, the
+// offline notice reads under the error block.
 void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress = nullptr);
 
 // Opens save/sound.mp3 with the default application, without waiting for
@@ -27,6 +30,9 @@ bool play_sound(const WorkFiles& files, MessageSink& sink);
 std::string generating_banner();
 std::string speech_error_block();
 std::string speech_notice();
+// The line under the error block when an online voice could not reach its
+// service at all: the voice on the device needs no connection.
+std::string offline_voice_notice();
 std::string no_sound_error_block();
 
 }  // namespace tavelio

@@ -185,6 +185,8 @@ HttpResponse finish(CURL* curl, Transfer& transfer, CURLcode rc) {
   if (rc != CURLE_OK) {
     std::string text = transfer.error[0] != '\0' ? transfer.error : curl_api.easy_strerror(rc);
     if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.stop.stop_requested()) text = "aborted: the window is closing";
+    if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT)
+      throw HttpUnreachable(text);
     throw HttpError(text);
   }
   curl_api.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.response.status);

@@ -27,6 +27,14 @@ class HttpError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// No connection to the server at all: its name could not be looked up (nor
+// the proxy's), or nothing answered at its address. What a machine without
+// a network gives.
+class HttpUnreachable : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
 // The response's body was larger than the options allow; the transfer was
 // ended there, and the part that arrived dropped.
 class HttpBodyTooLarge : public HttpError {

@@ -1,5 +1,6 @@
 #include "quorvane/tts.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -200,7 +201,9 @@ void Quorvane::write_parts(std::ostream& fp, const std::string& output_name) con
                           std::make_shared<const Quorvane>(*this));
     } catch (const tavelio::HttpError& e) {
       log.debug(e.what());
-      throw QuorvaneError(std::nullopt, std::make_shared<const Quorvane>(*this));
+      // Nested: whoever catches it can still tell what kind of failure it
+      // was (no connection at all, say).
+      std::throw_with_nested(QuorvaneError(std::nullopt, std::make_shared<const Quorvane>(*this)));
     }
     const tavelio::HttpResponse& r = answer->response;
     if (answer->replayed) {

@@ -12,6 +12,11 @@ set -eu
 #  - kakasi and kakasi-dic: the dictionaries the program reads with, the
 #    `kakasi` command the readings are compared with, and KAKASI's copyright
 #    file for the Windows package's licence notices;
+#  - the voice on the device ("端末"): libespeak-ng-dev (espeak-ng's
+#    headers, and libespeak-ng1, which the program opens for each speech),
+#    espeak-ng-data (its Korean voice, read at run time) and libmp3lame-dev
+#    (LAME, which encodes the speech as MP3); the tests speak real text
+#    with them;
 #  - the tests: GoogleTest, Google Benchmark, python3-docx (the independent
 #    .docx reader), openssl (the loopback server's certificate), Xvfb with
 #    xauth (xvfb-run), x11-xserver-utils (xrdb, for Xft.dpi as desktops set
@@ -25,6 +30,7 @@ set -eu
 PACKAGES="build-essential cmake pkg-config \
  tcl8.6-dev tk8.6-dev tk8.6 \
  kakasi kakasi-dic dpkg-dev patch \
+ libespeak-ng-dev espeak-ng-data libmp3lame-dev \
  libcurl4-openssl-dev ca-certificates \
  libzip-dev libpugixml-dev libpcre2-dev \
  libgtest-dev libgmock-dev libbenchmark-dev \

@@ -75,7 +75,15 @@ std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, Speech
 }
 
 std::unique_ptr<SpeechEngine> make_speech_engine(Voice voice, const std::string& text, SpeechFetchOptions fetch) {
-  return voice == Voice::naver ? make_naver_engine(text, std::move(fetch)) : make_google_engine(text, std::move(fetch));
+  switch (voice) {
+    case Voice::naver:
+      return make_naver_engine(text, std::move(fetch));
+    case Voice::device:
+      return make_device_engine(text, std::move(fetch));
+    case Voice::google:
+      break;
+  }
+  return make_google_engine(text, std::move(fetch));
 }
 
 }  // namespace tavelio

@@ -1,5 +1,5 @@
-// The two speech engines behind one small interface, and the choice
-// between them.
+// The speech engines behind one small interface, and the choice between
+// them: the two online voices, and the voice on the device.
 #pragma once
 
 #include <filesystem>
@@ -28,8 +28,16 @@ class SpeechEngine {
 // saves; the default fetches every part, as the services' own clients do.
 std::unique_ptr<SpeechEngine> make_naver_engine(const std::string& text, SpeechFetchOptions fetch = {});
 std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, SpeechFetchOptions fetch = {});
+// The voice on the device (device_voice.h), which needs no connection:
+// made as above. Its parts are sentences (device_speech_text.h), each an MP3
+// segment of its own, kept in `fetch`'s cache as an online voice's answers
+// are; it hears the cache, the progress listener, the stop token and
+// trim_after_save of `fetch`. Its save fails (DeviceVoiceError) when the
+// voice's library or data are missing, leaving the earlier file, as on every
+// other failure and stop.
+std::unique_ptr<SpeechEngine> make_device_engine(const std::string& text, SpeechFetchOptions fetch = {});
 
-enum class Voice { google, naver };
+enum class Voice { google, naver, device };
 // The engine of `voice`, made as above.
 std::unique_ptr<SpeechEngine> make_speech_engine(Voice voice, const std::string& text, SpeechFetchOptions fetch = {});
 

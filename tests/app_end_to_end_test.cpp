@@ -19,6 +19,7 @@
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/golden_case.h"
+#include "tests/support/mpeg_frames.h"
 #include "tests/support/process.h"
 #include "tests/support/running_program.h"
 #include "tests/support/tts_server.h"
@@ -77,6 +78,33 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
   EXPECT_EQ(program.printed(), "initial file: \n押したキー：Z\ninitial file: " + input.string() + "\n" + golden.diagnostics);
   EXPECT_EQ(test::independent_read_docx({app.dir() / "save" / "hiragana.docx", app.dir() / "save" / "hangul.docx"}),
             (std::vector<std::vector<std::string>>{{*golden.hiragana}, {*golden.hangul}}));
+}
+
+// With no speech server anywhere (the online voices pointed where nothing
+// listens), "端末" gives the whole job, sound included: the voice on the
+// device needs no connection.
+TEST(EndToEnd, TheDeviceVoiceConvertsWithNoServerAtAll) {
+  test::DistCopy app;
+  const fs::path input = app.dir() / "text.txt";
+  test::write_bytes(input, "私は学校へ行く。\n東京タワーへ\n");
+
+  RunningProgram program(app, test::no_speech_server_env());
+  Remote window(program.pid());
+  window.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
+  window.send(".button3 invoke");
+  window.send(".r_button6 invoke");
+  EXPECT_EQ(window.send("set var"), "2");
+  window.send(".button1 invoke");
+  ASSERT_TRUE(window.wait_for_top(speech_notice()));
+  const std::string hangul = test::independent_read_docx(app.dir() / "save" / "hangul.docx").at(0);
+  EXPECT_TRUE(window.pane().starts_with(speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul)))
+      << window.pane();
+  const test::MpegStream mp3 = test::read_mpeg_frames(test::read_bytes(app.dir() / "save" / "sound.mp3"));
+  EXPECT_EQ(mp3.error, "") << mp3;
+  EXPECT_GT(mp3.seconds(), 2.0) << mp3;
+
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(10s), 0);
 }
 
 // Another program's job holds the directory: the window says that its job

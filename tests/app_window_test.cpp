@@ -11,6 +11,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/mpeg_frames.h"
 #include "tests/support/golden_case.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
@@ -76,8 +77,9 @@ TEST_F(WindowTest, StartUpBuildsTheWindowOfTheTables) {
     int x, y;
   } const places[] = {
       {w::canvas, 400, 0},    {w::frame, 5, 70},       {w::box_s, 155, 12},     {w::button1, 10, 10},
-      {w::button2, 83, 10},   {w::button3, 325, 10},   {w::r_button4, 441, 32}, {w::r_button5, 520, 32},
-      {w::button6, 155, 40},  {w::check_box1, 421, 95}, {w::check_box2, 421, 120}, {w::check_box3, 421, 145},
+      {w::button2, 83, 10},   {w::button3, 325, 10},   {w::r_button4, 421, 32}, {w::r_button5, 473, 32},
+      {w::r_button6, 525, 32}, {w::button6, 155, 40},  {w::check_box1, 421, 95}, {w::check_box2, 421, 120},
+      {w::check_box3, 421, 145},
       {".pad1", 431, 210},    {".pad2", 510, 210},     {".pad3", 431, 280},     {".pad4", 510, 280},
       {".pad5", 431, 350},    {".pad6", 510, 350},     {".pad7", 431, 420},     {".pad8", 510, 420},
       {w::label1, 425, 5},    {w::label2, 425, 75},    {w::label3, 425, 180},
@@ -100,6 +102,8 @@ TEST_F(WindowTest, StartUpBuildsTheWindowOfTheTables) {
       {w::button1, "-foreground", "#eee5d9"},   {w::button1, "-borderwidth", "0"},     {w::button6, "-text", "保存先を開く"},
       {w::button6, "-width", "22"},             {w::r_button4, "-text", "男"},         {w::r_button5, "-text", "女"},
       {w::r_button5, "-value", "1"},            {w::r_button4, "-selectcolor", "#222220"},
+      {w::r_button6, "-text", "端末"},          {w::r_button6, "-value", "2"},         {w::r_button6, "-variable", "var"},
+      {w::r_button6, "-selectcolor", "#222220"}, {w::r_button6, "-borderwidth", "0"},
       {w::check_box1, "-text", "自動変換・自動再生"}, {w::check_box1, "-state", "disabled"},
       {w::check_box2, "-text", "差分のみ変換"},  {w::check_box2, "-state", "active"},
       {w::check_box3, "-text", "常に前面に表示"}, {w::check_box3, "-activebackground", "#565a5d"},
@@ -221,6 +225,15 @@ TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
     EXPECT_EQ(server->requests().back().path, path);
   }
   EXPECT_EQ(app->state().var_num.load(), 0);
+
+  // "端末": the voice on the device, which asks the server nothing.
+  const std::size_t asked = server->requests().size();
+  tcl(std::string(w::r_button6) + " invoke");
+  EXPECT_EQ(app->state().var_num.load(), kVoiceDevice);
+  tcl(std::string(w::button1) + " invoke");
+  settle();
+  EXPECT_EQ(server->requests().size(), asked);
+  EXPECT_EQ(test::read_mpeg_frames(read_bytes(dir / "save" / "sound.mp3")).error, "");
 }
 
 TEST_F(WindowTest, RequestsDuringAJobWaitOnceAndNeverRunInParallel) {

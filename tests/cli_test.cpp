@@ -18,6 +18,7 @@
 #include "convert/speech_stage.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/golden_case.h"
+#include "tests/support/mpeg_frames.h"
 #include "tests/support/process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/tts_server.h"
@@ -219,6 +220,41 @@ TEST(CommandLine, SpeakWithEitherVoiceAndFailures) {
   EXPECT_EQ(run_process({app.program(), "speak"}, with_input("")).err, "No text to speak\n");
 }
 
+// The voice on the device needs no server at all (the online voices' are
+// pointed where nothing listens): both commands speak with it, and the
+// sound of a conversion is the sound of its Hangul text, byte for byte.
+TEST(CommandLine, TheDeviceVoiceSpeaksWithoutAnyServer) {
+  DistCopy app;
+  ProcessOptions options = with_input("안녕하세요。　반갑습니다。");
+  options.env = {{"TAVELIO_NAVER_HOST", "127.0.0.1:1"}, {"TAVELIO_GOOGLE_TTS_URL", "https://127.0.0.1:1/translate_tts"}};
+  const auto out = app.dir() / "device.mp3";
+  const auto spoken = run_process({app.program(), "speak", "--voice", "device", "--out", out.string()}, options);
+  EXPECT_EQ(spoken.exit_code, 0) << spoken.err;
+  const test::MpegStream mp3 = test::read_mpeg_frames(test::read_bytes(out));
+  EXPECT_EQ(mp3.error, "") << mp3;
+  EXPECT_GT(mp3.seconds(), 1.0) << mp3;
+  const std::string first = test::read_bytes(out);
+  EXPECT_EQ(run_process({app.program(), "speak", "--voice", "device", "--out", out.string()}, options).exit_code, 0);
+  EXPECT_TRUE(test::read_bytes(out) == first) << "another process, the same bytes";
+
+  const auto txt = app.dir() / "in.txt";
+  test::write_bytes(txt, "かな。");
+  const auto converted = run_process({app.program(), "convert", "--voice", "device", txt.string()}, options);
+  EXPECT_EQ(converted.exit_code, 0) << converted.err;
+  const std::string hangul = test::independent_read_docx(app.dir() / "save" / "hangul.docx").at(0);
+  EXPECT_EQ(converted.out, result_block(ResultKind::hiragana, "かな。\u3000") + result_block(ResultKind::hangul, hangul) +
+                               generating_banner() + speech_notice());
+  const auto alone = run_process({app.program(), "speak", "--voice", "device", "--out", out.string()}, with_input(hangul));
+  EXPECT_EQ(alone.exit_code, 0) << alone.err;
+  EXPECT_TRUE(test::read_bytes(app.dir() / "save" / "sound.mp3") == test::read_bytes(out));
+
+  const auto nothing = run_process({app.program(), "speak", "--voice", "device", "--out", out.string()}, with_input("。"));
+  EXPECT_EQ(nothing.exit_code, 1);
+  EXPECT_EQ(nothing.err, "device voice: nothing to speak in the text\n");
+  for (const char* cmd : {"convert", "speak"})
+    EXPECT_NE(run_process({app.program(), cmd, "--help"}).out.find("device"), std::string::npos) << cmd;
+}
+
 // --out names what the sound goes to: a link is followed and the file it
 // names replaced whole; a FIFO or a device is written into and stays what it
 // is; a directory is refused. Never a special file replaced by a regular one.
@@ -311,7 +347,7 @@ TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
   const auto unspoken = run_process({app.program(), "convert", "--voice", "naver", txt.string()}, options);
   EXPECT_EQ(unspoken.exit_code, 3) << unspoken.err;
   EXPECT_EQ(unspoken.out, result_block(ResultKind::hiragana, "たべる") + result_block(ResultKind::hangul, "타베루") +
-                              generating_banner() + speech_error_block());
+                              generating_banner() + offline_voice_notice() + speech_error_block());
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"타베루"});
 }
 

@@ -8,6 +8,7 @@
 
 #include "speech/speech_part_cache.h"
 #include "tests/support/fake_launcher.h"
+#include "tests/support/mpeg_frames.h"
 #include "tests/support/recording_pane.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -88,18 +89,21 @@ TEST_F(SpeechStageTest, SuccessShowsBannerThenNoticeAndWritesTheSound) {
   EXPECT_TRUE(launcher.calls().empty()) << "no auto-play for a job of the convert button";
 }
 
+// Nothing listens where the service was: the error block, and under it the
+// line that points to the voice on the device.
 TEST_F(SpeechStageTest, WithoutAConnectionTheErrorBlockFollowsTheBanner) {
   write_bytes(files.sound_mp3(), "earlier sound");
   stop_server();
   speak("가");  // Google engine: the earlier sound stays
-  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), offline_voice_notice(), speech_error_block()}));
   EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
 
   state.var_num = kVoiceNaver;
   state.var_check = true;  // a job that auto mode started
   state.var_btn1 = Trigger::play;
   speak("가");
-  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block(), no_sound_error_block()}));
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), offline_voice_notice(), speech_error_block(),
+                                                   no_sound_error_block()}));
   EXPECT_FALSE(fs::exists(files.sound_mp3())) << "the Naver engine removes the file when the service fails";
   EXPECT_EQ(state.var_btn1.load(), Trigger::stop);
 }
@@ -111,6 +115,31 @@ TEST_F(SpeechStageTest, AnErrorAnswerShowsTheErrorBlockAndGoogleKeepsTheEarlierS
   speak("하나。둘。" + std::string(100, ' ') + "셋");  // three parts; the second fails
   EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
   EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+}
+
+// The voice on the device speaks with no server at all, under the same
+// banner and notice; when it fails, the same error block, without the line
+// about the connection, and the earlier sound stays.
+TEST_F(SpeechStageTest, TheDeviceVoiceNeedsNoServer) {
+  stop_server();
+  state.var_num = kVoiceDevice;
+  speak("카나。");
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_notice()}));
+  const test::MpegStream mp3 = test::read_mpeg_frames(read_bytes(files.sound_mp3()));
+  EXPECT_EQ(mp3.error, "") << mp3;
+  EXPECT_GT(mp3.seconds(), 0.5) << mp3;
+
+  write_bytes(files.sound_mp3(), "earlier sound");
+  {
+    const test::ScopedEnv no_data("TAVELIO_ESPEAK_DATA", (dir / "no-voice-data").string());
+    speak("타베루。");  // not in the speech part cache: it must be spoken
+  }
+  EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
+  EXPECT_TRUE(read_bytes(files.sound_mp3()) == "earlier sound");
+  EXPECT_EQ(others_in_save(), std::vector<std::string>{});
+
+  speak("。");  // nothing to read: no banner
+  EXPECT_EQ(pane.blocks, std::vector<std::string>{speech_error_block()});
 }
 
 TEST_F(SpeechStageTest, NothingToSpeak) {

@@ -11,8 +11,8 @@
 #     validators of each (desktop-file-validate, appstreamcli, man) pass;
 #   - the binary package names the KAKASI it links in Built-Using;
 #   - it depends on the packages of the libraries the program opens with
-#     dlopen() and of KAKASI's dictionaries, which ${shlibs:Depends} cannot
-#     see;
+#     dlopen(), of espeak-ng's voice data and of KAKASI's dictionaries, which
+#     ${shlibs:Depends} cannot see;
 #   - unpacked with dpkg-deb -x into a temporary root, read-only as /usr is,
 #     the program converts a file with a temporary HOME: everything it
 #     writes lands in $XDG_DATA_HOME/tavelio (by default
@@ -144,7 +144,11 @@ has_depend() {
 }
 opened=$(grep -ho 'lib[a-z0-9.]*\.so[.0-9]*"' "$ROOT/app/tk_library_posix.cpp" "$ROOT/platform/curl_library_posix.cpp" | tr -d '"' | sort -u)
 [ -n "$opened" ] || fail "no library names found in app/tk_library_posix.cpp and platform/curl_library_posix.cpp"
-for lib in $opened /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict; do
+# espeak-ng's name is set in the build files, its Korean voice read from
+# the data folder beside it.
+espeak=$(sed -n 's/^ *set(TAVELIO_ESPEAK_NG_LIBRARY \(lib[a-z0-9.-]*\.so[.0-9]*\))$/\1/p' "$ROOT/speech/CMakeLists.txt")
+[ -n "$espeak" ] || fail "no espeak-ng library name found in speech/CMakeLists.txt"
+for lib in $opened $espeak espeak-ng-data/ko_dict /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict; do
   case $lib in /*) path=$lib ;; *) path=/usr/lib/$multiarch/$lib ;; esac
   owner=$(dpkg -S "$path" 2>/dev/null | sed 's/:.*//' | head -n 1)
   if [ -z "$owner" ]; then

@@ -73,21 +73,23 @@ void expect_no_widget_covers_another(TavelioApp& app, const WindowScale& scale) 
   // The canvas's rectangles, in window coordinates.
   const Box voices = scaled(scale, "voices", 415, 15, 586, 71), modes = scaled(scale, "modes", 415, 85, 586, 176),
             pads = scaled(scale, "pads", 415, 190, 586, 486);
-  for (const char* path : {w::r_button4, w::r_button5}) EXPECT_TRUE(inside(box(app, path), voices)) << box(app, path);
+  for (const char* path : {w::r_button4, w::r_button5, w::r_button6})
+    EXPECT_TRUE(inside(box(app, path), voices)) << box(app, path);
   for (const char* path : {w::check_box1, w::check_box2, w::check_box3})
     EXPECT_TRUE(inside(box(app, path), modes)) << box(app, path);
   std::vector<Box> pad_boxes;
   for (int n = 1; n <= 8; ++n) pad_boxes.push_back(box(app, ".pad" + std::to_string(n)));
   for (const Box& pad : pad_boxes) EXPECT_TRUE(inside(pad, pads)) << pad;
   expect_apart(pad_boxes);
-  expect_apart({box(app, w::r_button4), box(app, w::r_button5), box(app, w::check_box1), box(app, w::check_box2),
-                box(app, w::check_box3)});
+  expect_apart({box(app, w::r_button4), box(app, w::r_button5), box(app, w::r_button6), box(app, w::check_box1),
+                box(app, w::check_box2), box(app, w::check_box3)});
 }
 
 void expect_every_text_fits(TavelioApp& app) {
   const auto tcl = [&](const std::string& script) { return app.tk().eval(script); };
-  std::vector<std::string> paths = {w::button1,    w::button2,    w::button3,    w::button6, w::r_button4, w::r_button5,
-                                    w::check_box1, w::check_box2, w::check_box3, w::label1,  w::label2,    w::label3};
+  std::vector<std::string> paths = {w::button1,    w::button2,    w::button3,    w::button6, w::r_button4,
+                                    w::r_button5,  w::r_button6,  w::check_box1, w::check_box2, w::check_box3,
+                                    w::label1,     w::label2,     w::label3};
   for (int n = 1; n <= 8; ++n) paths.push_back(".pad" + std::to_string(n));
   for (const std::string& path : paths) {
     // Room for the text: the widget less its border, focus ring and padding
