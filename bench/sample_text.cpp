@@ -31,13 +31,6 @@ std::string varied_japanese_sentence(std::mt19937& rng) {
   return pick(kWhen) + "、" + pick(kWho) + pick(kWhere) + std::to_string(rng() % 1000) + "個の" + pick(kWhat) + pick(kDid);
 }
 
-std::string varied_japanese_text(std::size_t bytes, std::mt19937& rng) {
-  std::string text;
-  text.reserve(bytes + 256);
-  while (text.size() < bytes) text += varied_japanese_sentence(rng) + "\n";
-  return text;
-}
-
 std::string hiragana_text(std::size_t bytes) {
   return repeat_to(
       "きょうは\u3000あさから\u3000あめが\u3000ふっていたので、えきまで\u3000あるいていくのを\u3000"

@@ -13,8 +13,6 @@ std::string japanese_text(std::size_t bytes);
 // One sentence of Japanese drawn from word lists and numbers, so that a text
 // made of them does not repeat itself the way a repeated paragraph does.
 std::string varied_japanese_sentence(std::mt19937& rng);
-// About `bytes` of such sentences, one per line.
-std::string varied_japanese_text(std::size_t bytes, std::mt19937& rng);
 // About `bytes` of hiragana as the clean-up leaves it (particles marked).
 std::string hiragana_text(std::size_t bytes);
 

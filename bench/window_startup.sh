@@ -15,15 +15,9 @@ timer=$BUILD/bench/window_start_timer
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$BUILD/dist/." "$work/"
-# The icon as the program shows it: the largest picture of icon.ico (PNG).
-python3 - "$here/../icon.ico" "$work/icon.png" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-count = struct.unpack_from("<H", data, 4)[0]
-entries = [struct.unpack_from("<BBBBHHII", data, 6 + 16 * i) for i in range(count)]
-best = max(entries, key=lambda e: (e[0] or 256) * (e[1] or 256))
-open(sys.argv[2], "wb").write(data[best[7]:best[7] + best[6]])
-PY
+# The icon as the program shows it: icon.ico's largest picture, 256 pixels,
+# as the build wrote it out for the desktop's icon theme (linux/icon_pngs.cpp).
+cp "$BUILD/linux/hicolor/256x256/apps/tavelio.png" "$work/icon.png"
 
 : >"$work/tavelio.txt"
 : >"$work/wish.txt"

@@ -33,20 +33,4 @@ Widened widen_halfwidth(char32_t cp, char32_t next) {
   return joined != 0 ? Widened{joined, true} : Widened{wide, false};
 }
 
-std::u32string widen_halfwidth_katakana(std::u32string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t cp = text[i];
-    if (!is_halfwidth_katakana(cp)) {
-      out.push_back(cp);
-      continue;
-    }
-    const Widened w = widen_halfwidth(cp, i + 1 < text.size() ? text[i + 1] : 0);
-    out.push_back(w.cp);
-    if (w.took_next) ++i;
-  }
-  return out;
-}
-
 }  // namespace tavelio

@@ -1,8 +1,6 @@
 // Half-width katakana (U+FF61..U+FF9F) to their full-width forms.
 #pragma once
 
-#include <string>
-
 namespace tavelio {
 
 inline bool is_halfwidth_katakana(char32_t cp) { return cp >= 0xFF61 && cp <= 0xFF9F; }
@@ -17,9 +15,5 @@ struct Widened {
 // voiced (ﾞ) or semi-voiced (ﾟ) mark becomes one character where one exists
 // (ｶﾞ → ガ). `cp` must be half-width katakana.
 Widened widen_halfwidth(char32_t cp, char32_t next);
-
-// Replaces every half-width katakana, punctuation mark and sound mark by its
-// full-width form, joining kana and sound marks as widen_halfwidth does.
-std::u32string widen_halfwidth_katakana(std::u32string_view text);
 
 }  // namespace tavelio

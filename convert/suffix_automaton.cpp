@@ -116,8 +116,4 @@ void SuffixAutomaton::extend(char32_t c, std::uint32_t position) {
   states_[cur].link = clone;
 }
 
-std::size_t SuffixAutomaton::memory_bytes() const {
-  return states_.capacity() * sizeof(StateRecord) + edges_.capacity() * sizeof(Edge) + table_.capacity() * sizeof(std::uint32_t);
-}
-
 }  // namespace tavelio

@@ -34,9 +34,6 @@ class SuffixAutomaton {
   // character at their earliest occurrence.
   std::uint32_t first_end(State s) const { return states_[s].first_end; }
 
-  // Heap bytes held, for measurements.
-  std::size_t memory_bytes() const;
-
  private:
   struct StateRecord {
     std::uint32_t length;

@@ -361,6 +361,4 @@ void DocxDocument::save(const fs::path& path) const {
   write_file_atomic(path, write_zip(entries));
 }
 
-std::vector<std::string> read_docx_paragraphs(const fs::path& path) { return DocxDocument::open(path).paragraph_texts(); }
-
 }  // namespace tavelio

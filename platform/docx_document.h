@@ -94,7 +94,4 @@ class DocxDocument {
   std::string prefix_;  // "w:" or whatever the document binds the namespace to
 };
 
-// The texts of the body paragraphs of the document at `path`.
-std::vector<std::string> read_docx_paragraphs(const std::filesystem::path& path);
-
 }  // namespace tavelio

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <thread>
+#include <vector>
+
 #include "app/tk_interp.h"
 
 namespace tavelio {
@@ -53,6 +56,39 @@ TEST(GuiThread, WorkThatThrowsAnythingLeavesTheLoopRunning) {
   tk.eval("update");
   EXPECT_TRUE(later_ran);
   gui.close();
+}
+
+TEST(GuiThread, WorkFromOtherThreadsRunsOnTheGuiThreadInPostedOrder) {
+  TkInterp tk("tavelio-test");
+  GuiThread gui;
+  const auto gui_id = std::this_thread::get_id();
+  std::vector<int> seen;  // touched on the GUI thread only
+  bool all_on_gui = true;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 3; ++t)
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < 100; ++i)
+        gui.post([&, t, i] {
+          all_on_gui = all_on_gui && std::this_thread::get_id() == gui_id;
+          seen.push_back(t * 1000 + i);
+        });
+    });
+  for (auto& p : posters) p.join();
+  tk.eval("update");
+  ASSERT_EQ(seen.size(), 300u);
+  EXPECT_TRUE(all_on_gui);
+  for (int t = 0; t < 3; ++t) {
+    int last = -1;
+    for (int v : seen)
+      if (v / 1000 == t) {
+        EXPECT_GT(v % 1000, last);
+        last = v % 1000;
+      }
+  }
+  gui.close();
+  gui.post([&] { seen.clear(); });  // dropped after close
+  tk.eval("update");
+  EXPECT_EQ(seen.size(), 300u);
 }
 
 }  // namespace

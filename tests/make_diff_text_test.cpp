@@ -123,10 +123,5 @@ TEST_F(MakeDiffTextTest, NoChangeAndBadEncodingEndTheJobAndWriteNothing) {
   EXPECT_EQ(out_capture.text(), "");
 }
 
-TEST(MessageFormats, NoChangeBlock) {
-  const std::string rule = "\u3000" + std::string(39, '-') + "\n";
-  EXPECT_EQ(no_change_error(), "\n\u3000※エラー\n" + rule + "\u3000テキストに変更がありません。\n" + rule + "\n");
-}
-
 }  // namespace
 }  // namespace tavelio

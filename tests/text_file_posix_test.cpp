@@ -29,7 +29,7 @@ TEST(TextFile, OnlyRegularFilesAreReadAndNothingBlocks) {
     EXPECT_FALSE(is_regular_file_at(dir / name)) << name;
     EXPECT_THROW(read_file_bytes(dir / name), FileError) << name;
   }
-  for (const char* name : {"f.txt", "x.docx"}) EXPECT_THROW(read_docx_paragraphs(dir / name), std::exception) << name;
+  for (const char* name : {"f.txt", "x.docx"}) EXPECT_THROW(DocxDocument::open(dir / name).paragraph_texts(), std::exception) << name;
   EXPECT_TRUE(is_regular_file_at(dir / "link.txt"));
   EXPECT_EQ(read_file_bytes(dir / "link.txt"), "ok");
 }
