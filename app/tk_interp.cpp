@@ -100,4 +100,9 @@ void TkInterp::set_var(const std::string& name, const std::string& value) {
   Tcl_SetVar2(interp_, name.c_str(), nullptr, value.c_str(), TCL_GLOBAL_ONLY);
 }
 
+void TkInterp::set_bytes(const std::string& name, std::string_view bytes) {
+  Tcl_Obj* value = Tcl_NewByteArrayObj(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  Tcl_SetVar2Ex(interp_, name.c_str(), nullptr, value, TCL_GLOBAL_ONLY);
+}
+
 }  // namespace tavelio

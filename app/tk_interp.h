@@ -44,6 +44,9 @@ class TkInterp {
 
   std::string get_var(const std::string& name);
   void set_var(const std::string& name, const std::string& value);
+  // Sets the global variable `name` to `bytes` as Tcl's byte array, which
+  // commands that take binary data read as it is.
+  void set_bytes(const std::string& name, std::string_view bytes);
 
  private:
   Tcl_Interp* interp_ = nullptr;

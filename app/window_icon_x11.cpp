@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tavelio_app.h"
+#include "app/window_icon.h"
 #include "platform/ico_file.h"
 #include "platform/path_text.h"
 
@@ -15,34 +15,13 @@ namespace {
 // The photos are named tavelio_icon0, tavelio_icon1, ...
 constexpr const char* kIconImage = "tavelio_icon";
 
-// Tk's photo reads PNG from base64 text.
-std::string base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[n >> 18];
-    out += kAlphabet[(n >> 12) & 63];
-    out += kAlphabet[(n >> 6) & 63];
-    out += kAlphabet[n & 63];
-  }
-  if (i < bytes.size()) {
-    const bool two = i + 1 < bytes.size();
-    const unsigned n = (static_cast<unsigned char>(bytes[i]) << 16) | (two ? static_cast<unsigned char>(bytes[i + 1]) << 8 : 0);
-    out += kAlphabet[n >> 18];
-    out += kAlphabet[(n >> 12) & 63];
-    out += two ? kAlphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
 // Makes the photo `name` of `picture`.
 void make_photo(TkInterp& tk, const std::string& name, const IcoPicture& picture) {
   if (!picture.png.empty()) {
-    tk.call({"image", "create", "photo", name, "-format", "png", "-data", base64(picture.png)});
+    // Handed over as a byte array, which Tk's photo reads as it is: no
+    // base64 text in between.
+    tk.set_bytes("::tavelio_png", picture.png);
+    tk.eval("image create photo " + name + " -format png -data $::tavelio_png; unset ::tavelio_png");
     return;
   }
   tk.call({"image", "create", "photo", name, "-width", std::to_string(picture.width), "-height",
