@@ -3,6 +3,7 @@
 // build/windows/tests/windows/windows_tests.exe, run under Wine.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,6 +40,17 @@ std::string cached_value(const std::string& name) {
   return "";
 }
 
+// Where `bytes` name the absolute folder `folder`: its name not preceded by
+// a character of a file name, so that a source tree at a short path such as
+// /src is not found inside MinGW's own relative names
+// ("./mingw-w64-libraries/winpthreads/src/rwlock.c").
+std::size_t find_folder(const std::string& bytes, const std::string& folder) {
+  const auto in_a_name = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'; };
+  for (std::size_t at = bytes.find(folder); at != std::string::npos; at = bytes.find(folder, at + 1))
+    if (at == 0 || !in_a_name(bytes[at - 1])) return at;
+  return std::string::npos;
+}
+
 std::string bytes_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -59,7 +71,7 @@ TEST(WindowsSide, ThePackagesProgramAndLibrariesNameNoFolderOfTheBuildMachine) {
     if (extension != ".exe" && extension != ".dll" && extension != ".com") continue;
     const std::string bytes = bytes_of(entry.path());
     for (const std::string& folder : folders)
-      EXPECT_EQ(bytes.find(folder), std::string::npos) << entry.path().filename() << " names " << folder;
+      EXPECT_EQ(find_folder(bytes, folder), std::string::npos) << entry.path().filename() << " names " << folder;
   }
 }
 
