@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Whole processes against their floor, pinned to one CPU.
 
-  * `tavelio convert --voice none` on 1 MB of Japanese against
-    `kakasi -ieuc -oeuc -JH -KH -s` reading the same text (EUC-JP):
-    target at most 1.5 times KAKASI.
+  * `tavelio convert --voice none` on 1 MB of Japanese against Debian's
+    `kakasi -JH -KH` reading the same text (EUC-JP): target at most 1.0
+    times KAKASI.
+  * `tavelio reading` of the same text, in the same rounds: target at most
+    0.6 times KAKASI's CPU time.
   * `tavelio hangul` on 1.6 MB of hiragana, process start included:
     target at least 50 MB/s.
 
-The two programs of a pair run alternately, each run pinned to CPU 0 (the
-two CPUs of the machine may differ in speed), and the medians are compared,
-so that load from elsewhere hits both sides alike. Also reports the minor
-page faults of one run of each.
+The programs compared run alternately, each run pinned to CPU 0 (the two
+CPUs of the machine may differ in speed), and the medians are compared, so
+that load from elsewhere hits every side alike. Also reports the minor page
+faults of one run of each, and the load average before and after.
 
 usage: job_vs_kakasi.py [BUILD_DIR] [RUNS]   (defaults: build, 15)
 """
@@ -75,18 +77,22 @@ def run(argv, stdin_path, cwd):
     return elapsed, cpu_seconds(after) - cpu_seconds(before), after.ru_minflt - before.ru_minflt
 
 
-def interleaved(a, b, runs):
-    """Runs the two (argv, stdin) pairs alternately; for each side its wall
-    times, its CPU times and its median faults."""
-    sides = ([], [], []), ([], [], [])
+def interleaved(*programs, runs):
+    """Runs the (argv, stdin, cwd) programs in turn, round after round; for
+    each its wall times, its CPU times and its median faults."""
+    sides = [([], [], []) for _ in programs]
     for i in range(runs + 1):
-        results = run(*a), run(*b)
+        results = [run(*program) for program in programs]
         if i == 0:
             continue  # the first round only warms the page cache
         for side, result in zip(sides, results):
             for column, value in zip(side, result):
                 column.append(value)
     return [(wall, cpu, statistics.median(faults)) for wall, cpu, faults in sides]
+
+
+def load_average():
+    return " ".join(f"{load:.1f}" for load in os.getloadavg()) + f" on {os.cpu_count()} CPUs"
 
 
 def ms(seconds):
@@ -110,25 +116,34 @@ def main():
         empty = os.path.join(work, "empty")
         open(empty, "wb").close()
 
+        print(f"load average before: {load_average()}")
         job = ([tavelio, "convert", "--voice", "none", os.path.join(work, "input.txt")], empty, work)
-        kakasi = (["kakasi", "-ieuc", "-oeuc", "-JH", "-KH", "-s"], os.path.join(work, "input.euc"), work)
-        (t_job, c_job, f_job), (t_kakasi, c_kakasi, f_kakasi) = interleaved(job, kakasi, RUNS)
+        reading = ([tavelio, "reading"], os.path.join(work, "input.txt"), work)
+        kakasi = (["kakasi", "-JH", "-KH"], os.path.join(work, "input.euc"), work)
+        (t_job, c_job, f_job), (t_reading, c_reading, f_reading), (t_kakasi, c_kakasi, f_kakasi) = \
+            interleaved(job, reading, kakasi, runs=RUNS)
         m = statistics.median
         print(f"convert --voice none, 1 MB of Japanese: median {ms(m(t_job))} ({ms(m(c_job))} CPU), {f_job:.0f} minor faults")
-        print(f"kakasi on the same text (EUC-JP):       median {ms(m(t_kakasi))} ({ms(m(c_kakasi))} CPU), {f_kakasi:.0f} minor faults")
+        print(f"reading of the same text:               median {ms(m(t_reading))} ({ms(m(c_reading))} CPU),"
+              f" {f_reading:.0f} minor faults")
+        print(f"kakasi -JH -KH on it (EUC-JP):          median {ms(m(t_kakasi))} ({ms(m(c_kakasi))} CPU),"
+              f" {f_kakasi:.0f} minor faults")
         ratios = sorted(a / b for a, b in zip(t_job, t_kakasi))
         print(f"job / kakasi: {m(t_job) / m(t_kakasi):.2f} (ratio of medians; pairwise median {m(ratios):.2f},"
-              f" range {ratios[0]:.2f} to {ratios[-1]:.2f}; CPU time {m(c_job) / m(c_kakasi):.2f}; target at most 1.5)")
+              f" range {ratios[0]:.2f} to {ratios[-1]:.2f}; CPU time {m(c_job) / m(c_kakasi):.2f}; target at most 1.0)")
+        print(f"reading / kakasi, CPU time: {m(c_reading) / m(c_kakasi):.2f} (wall {m(t_reading) / m(t_kakasi):.2f};"
+              f" target at most 0.6)")
 
         hira = os.path.join(work, "hiragana.txt")
         size = os.path.getsize(hira)
         hangul = ([tavelio, "hangul"], hira, work)
         cat = (["cat"], hira, work)
-        (t_hangul, c_hangul, f_hangul), (t_cat, _, _) = interleaved(hangul, cat, RUNS)
+        (t_hangul, c_hangul, f_hangul), (t_cat, _, _) = interleaved(hangul, cat, runs=RUNS)
         mb = size / 1e6
         print(f"hangul, {mb:.1f} MB of hiragana: median {ms(m(t_hangul))}, {mb / m(t_hangul):.0f} MB/s with process start"
               f" ({ms(m(c_hangul))} CPU, {mb / m(c_hangul):.0f} MB/s), {f_hangul:.0f} minor faults"
               f" (cat of the same: {ms(m(t_cat))}; target at least 50 MB/s)")
+        print(f"load average after: {load_average()}")
     finally:
         shutil.rmtree(work)
 

@@ -5,8 +5,9 @@
 # libkakasi2 reads every verb with a small tsu after its kanji wrongly
 # (patches/kakasi/01-*), and both builds doubled the small tsu of some
 # (02-*); building one patched KAKASI gives both platforms the same readings.
+# J2H's dictionary index (03-*) reads the same, several times faster.
 #
-#   scripts/build_kakasi.sh [--host x86_64-w64-mingw32] [--build-dir DIR]
+#   scripts/build_kakasi.sh [--host x86_64-w64-mingw32] [--build-dir DIR] [--through NN]
 #
 # installs lib/libkakasi.a and include/libkakasi.h into
 #
@@ -16,6 +17,10 @@
 # compiler and this recipe, and prints that prefix as the only line on
 # standard output (progress and errors go to standard error). An unchanged
 # key reuses the prefix.
+#
+# --through NN applies only the patches up to NN-*.patch: the test build
+# links an earlier patch level beside the one Tavelio links, to show that a
+# patch meant to change no reading changes none.
 #
 # A Debian source package of Tavelio carries KAKASI's source package in
 # third_party/kakasi/ (scripts/build_deb.sh puts it there), since a build
@@ -38,14 +43,30 @@ log() { echo "build_kakasi: $*" >&2; }
 
 HOST=
 BUILD_DIR=
+THROUGH=
 while [ $# -gt 0 ]; do
   case $1 in
     --host) HOST=$2 ;;
     --build-dir) BUILD_DIR=$2 ;;
-    *) log "unknown argument $1 (usage: build_kakasi.sh [--host TRIPLE] [--build-dir DIR])"; exit 2 ;;
+    --through) THROUGH=$2 ;;
+    *) log "unknown argument $1 (usage: build_kakasi.sh [--host TRIPLE] [--build-dir DIR] [--through NN])"; exit 2 ;;
   esac
   shift 2
 done
+
+# The patches to apply, in order, as the positional parameters.
+set --
+reached=
+for patch in "$ROOT"/patches/kakasi/*.patch; do
+  set -- "$@" "$patch"
+  if [ -n "$THROUGH" ]; then
+    case ${patch##*/} in "$THROUGH"-*) reached=1; break ;; esac
+  fi
+done
+if [ -n "$THROUGH" ] && [ -z "$reached" ]; then
+  log "no patch $THROUGH-*.patch in $ROOT/patches/kakasi"
+  exit 2
+fi
 
 carried_dsc=$(cd "$CARRIED" 2>/dev/null && ls -- *.dsc 2>/dev/null || true)
 if [ -n "$carried_dsc" ]; then
@@ -84,7 +105,7 @@ fi
 KEY=$( {
   echo "$dsc host=$HOST recipe=$RECIPE cflags=$CFLAGS${DICTDIR:+ dictdir=$DICTDIR}"
   "$CC" --version | head -n 1
-  cat "$ROOT"/patches/kakasi/*.patch
+  cat "$@"
 } | sha256sum | cut -c1-16)
 PREFIX=$CACHE/${HOST:-native}-$KEY
 
@@ -96,7 +117,7 @@ fi
 mkdir -p "$CACHE"
 WORK=$(mktemp -d "$CACHE/work.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-log "building $dsc with $(ls "$ROOT"/patches/kakasi | tr '\n' ' ')into $PREFIX"
+log "building $dsc with $(for patch in "$@"; do printf '%s ' "${patch##*/}"; done)into $PREFIX"
 buildlog=$WORK/build.log
 if [ -n "$carried_dsc" ]; then
   # The library goes into the Debian package, which is to come out the same
@@ -111,7 +132,7 @@ if ! (
   set -e
   dpkg-source -x "$SOURCES/$dsc" "$WORK/src"
   cd "$WORK/src"
-  for patch in "$ROOT"/patches/kakasi/*.patch; do
+  for patch in "$@"; do
     patch -p1 --forward --no-backup-if-mismatch <"$patch"
   done
   # The library's copies of the sources are links to src/, made again
@@ -127,7 +148,10 @@ if ! (
   tail -n 40 "$buildlog" >&2
   exit 1
 fi
-cmp -s "$WORK/src/src/jj2.c" "$WORK/src/lib/libjj2.c" || { log "lib/libjj2.c was not made from the patched src/jj2.c"; exit 1; }
+for patched in jj2 dict; do
+  cmp -s "$WORK/src/src/$patched.c" "$WORK/src/lib/lib$patched.c" ||
+    { log "lib/lib$patched.c was not made from the patched src/$patched.c"; exit 1; }
+done
 
 mkdir -p "$PREFIX.new/lib" "$PREFIX.new/include"
 cp "$WORK/src/lib/.libs/libkakasi.a" "$PREFIX.new/lib/"
