@@ -54,7 +54,7 @@ VIAddVersionKey /LANG=1041 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1041 "FileDescription" "Tavelio のインストーラー"
 VIAddVersionKey /LANG=1041 "CompanyName" "The Tavelio developers"
-VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (C) 2026 The Tavelio developers. GNU General Public License, version 2 or later"
+VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright (C) 2026 The Tavelio developers. GNU General Public License, version 3 or later, as a whole with espeak-ng"
 
 ; What the uninstaller's last page says, set by the uninstall section.
 Var UninstalledText

@@ -4,7 +4,7 @@
 #   dist/tavelio.exe                stripped; its debug information stays in
 #                                   the build (tavelio.exe.debug)
 #   dist/tavelio.com                the console's launcher of tavelio.exe
-#                                   (app/console_main_windows.cpp)
+#                                   (startup/console_main_windows.cpp)
 #   dist/icon.ico, LICENSE
 #   dist/tcl86.dll, tk86.dll        Tcl and Tk (the rest is linked in),
 #                                   without debug sections
@@ -14,6 +14,10 @@
 #                                   msgcat, which Tk loads
 #   dist/kakasi/kanwadict, itaijidict   KAKASI's dictionaries
 #                                   (platform/kakasi_dictionaries.h)
+#   dist/libespeak-ng.dll           espeak-ng, without debug sections, which
+#                                   the voice on the device opens
+#   dist/espeak-ng-data/            the Korean voice's data, beside the DLL
+#                                   (speech/device_voice.h)
 #   dist/licenses/                  every carried or linked library's licence
 #                                   notice and where the source is
 #   dist/はじめにお読みください.txt
@@ -25,14 +29,22 @@
 # tavelio-setup-x64.exe installs the zip's files for one user
 # (tavelio_installer.nsi).
 # tavelio-windows-x64-source.zip holds the corresponding source: this
-# program's and the Debian source packages the build used.
+# program's and the Debian source packages the build used, espeak-ng's and
+# LAME's aside, which Debian's archive keeps (windows_source_zip.cmake).
 
 set(TAVELIO_MINGW_BIN ${TAVELIO_MINGW_PREFIX}/bin)
 set(TAVELIO_MINGW_LIB ${TAVELIO_MINGW_PREFIX}/lib)
 foreach(dll tcl86 tk86)
   find_file(TAVELIO_${dll}_DLL NAMES ${dll}t.dll ${dll}.dll PATHS ${TAVELIO_MINGW_BIN} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 endforeach()
-set(TAVELIO_PACKAGE_DLLS ${TAVELIO_tcl86_DLL} ${TAVELIO_tk86_DLL})
+# espeak-ng and the Korean voice's data (only what that voice reads), as
+# scripts/build_windows_deps.sh builds and trims them.
+find_file(TAVELIO_ESPEAK_NG_DLL NAMES libespeak-ng.dll PATHS ${TAVELIO_MINGW_BIN} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(TAVELIO_ESPEAK_NG_DATA ${TAVELIO_MINGW_PREFIX}/share/espeak-ng-data)
+if(NOT EXISTS ${TAVELIO_ESPEAK_NG_DATA}/phondata)
+  message(FATAL_ERROR "${TAVELIO_ESPEAK_NG_DATA} holds no voice data: run scripts/build_windows_deps.sh")
+endif()
+set(TAVELIO_PACKAGE_DLLS ${TAVELIO_tcl86_DLL} ${TAVELIO_tk86_DLL} ${TAVELIO_ESPEAK_NG_DLL})
 # Debian's kakasi-dic: the dictionaries are data, the same on every platform.
 set(TAVELIO_KAKASI_DICTS /usr/share/kakasi/kanwadict /usr/share/kakasi/itaijidict)
 
@@ -90,6 +102,8 @@ add_custom_command(TARGET tavelio POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${TAVELIO_MSGCAT} ${TAVELIO_DIST_DIR}/lib/tcl8/8.5
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVELIO_DIST_DIR}/kakasi
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAVELIO_KAKASI_DICTS} ${TAVELIO_DIST_DIR}/kakasi
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${TAVELIO_DIST_DIR}/espeak-ng-data
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${TAVELIO_ESPEAK_NG_DATA} ${TAVELIO_DIST_DIR}/espeak-ng-data
   VERBATIM)
 
 # The read-me, kept in the source as plain UTF-8 text, written as Notepad
@@ -149,6 +163,10 @@ set(TAVELIO_LICENSE_NOTICES
   # package's copyright file as libkakasi2.
   "kakasi:kakasi"
   "kakasi-dictionaries:kakasi-dic")
+# espeak-ng and LAME are built from their Debian source packages, whose
+# copyright files the build puts into the prefix: espeak-ng's is Debian 13's,
+# which no package of this Debian 12 machine carries.
+set(TAVELIO_BUILT_LICENSE_NOTICES espeak-ng lame)
 set(TAVELIO_LICENSES_DIR ${TAVELIO_DIST_DIR}/licenses)
 set(license_commands COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVELIO_LICENSES_DIR})
 foreach(notice ${TAVELIO_LICENSE_NOTICES})
@@ -161,7 +179,14 @@ foreach(notice ${TAVELIO_LICENSE_NOTICES})
   endif()
   list(APPEND license_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${copyright} ${TAVELIO_LICENSES_DIR}/${name}.txt)
 endforeach()
-foreach(text GPL-2 GPL-3 LGPL-2.1)
+foreach(name ${TAVELIO_BUILT_LICENSE_NOTICES})
+  set(copyright ${TAVELIO_MINGW_PREFIX}/share/doc/${name}/copyright)
+  if(NOT EXISTS ${copyright})
+    message(FATAL_ERROR "${copyright} is missing: run scripts/build_windows_deps.sh")
+  endif()
+  list(APPEND license_commands COMMAND ${CMAKE_COMMAND} -E copy_if_different ${copyright} ${TAVELIO_LICENSES_DIR}/${name}.txt)
+endforeach()
+foreach(text GPL-1 GPL-2 GPL-3 LGPL-2 LGPL-2.1)
   list(APPEND license_commands
     COMMAND ${CMAKE_COMMAND} -E copy_if_different /usr/share/common-licenses/${text} ${TAVELIO_LICENSES_DIR}/${text}.txt)
 endforeach()
@@ -172,7 +197,7 @@ add_custom_command(TARGET tavelio POST_BUILD ${license_commands} VERBATIM)
 # The corresponding source, beside the package: this program's files (as
 # git lists them, with their present contents), the patches to KAKASI among
 # them, and the Debian source packages of KAKASI and of every library
-# (build_windows_deps.sh's VERSIONS file names them).
+# (build_windows_deps.sh's VERSIONS file names them) but espeak-ng and LAME.
 get_filename_component(TAVELIO_KAKASI_SOURCES ${KAKASI_PREFIX}/../sources ABSOLUTE)
 get_filename_component(TAVELIO_DEPS_SOURCES ${TAVELIO_MINGW_PREFIX}/../sources ABSOLUTE)
 set(TAVELIO_SOURCE_ZIP ${CMAKE_BINARY_DIR}/tavelio-windows-x64-source.zip)

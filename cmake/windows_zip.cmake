@@ -1,7 +1,7 @@
 # Packs the Windows package's own files from DIST into ZIP under one top
 # folder, tavelio, through a fresh copy in STAGE. Run with cmake -P.
-set(items tavelio.exe tavelio.com icon.ico LICENSE tcl86.dll tk86.dll tcl86t.dll tk86t.dll lib kakasi licenses
-    はじめにお読みください.txt)
+set(items tavelio.exe tavelio.com icon.ico LICENSE tcl86.dll tk86.dll tcl86t.dll tk86t.dll libespeak-ng.dll lib kakasi
+    espeak-ng-data licenses はじめにお読みください.txt)
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE}/tavelio)
 foreach(item ${items})

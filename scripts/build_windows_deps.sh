@@ -1,8 +1,9 @@
 #!/bin/sh
 # Cross-builds for Windows (x86-64, MinGW-w64) the libraries that Debian does
 # not ship for MinGW (KAKASI aside: scripts/build_kakasi.sh builds it), from
-# their Debian 12 source packages (`apt-get source`), and installs them into
-# one prefix in a cache outside the build tree:
+# their Debian 12 source packages (`apt-get source`; espeak-ng from a pinned
+# Debian 13 one, see ESPEAK_NG_DSC), and installs them into one prefix in a
+# cache outside the build tree:
 #
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/tavelio/mingw-deps/<key>
 #
@@ -27,9 +28,22 @@ MINGW_ROOT=/usr/$TRIPLE
 RECIPE=2
 
 # The Debian source packages, in build order (pcre2 and pugixml need nothing,
-# libzip and curl need zlib, Tk needs Tcl). KAKASI, patched, comes from
-# scripts/build_kakasi.sh, the same recipe as on Linux.
-SOURCE_PACKAGES="pcre2 pugixml libzip curl tcl8.6 tk8.6"
+# libzip and curl need zlib, Tk needs Tcl; LAME and espeak-ng need nothing).
+# KAKASI, patched, comes from scripts/build_kakasi.sh, the same recipe as on
+# Linux.
+SOURCE_PACKAGES="pcre2 pugixml libzip curl tcl8.6 tk8.6 lame espeak-ng"
+
+# espeak-ng is always Debian 13's 1.52.0+dfsg-5, pinned here by the SHA-256
+# of each of its files, never what `apt-get source espeak-ng` gives: the
+# mirror has lost the original tarball of Debian 12's 1.51 (its .dsc is
+# still in the source index, so apt-get tries it and fails), and a fallback
+# from one to the other would give the package whichever voice the mirror
+# had that day. One version builds the same voice everywhere, and 1.52
+# brings a CMake build that cross-builds the DLL as it is.
+ESPEAK_NG_DSC="espeak-ng_1.52.0+dfsg-5.dsc"
+ESPEAK_NG_FILES="8d79bd4d12db56461ff02f7e7a4ba78b6c37b3c4cdbceefcf75cd76029883680 espeak-ng_1.52.0+dfsg-5.dsc
+d2a886bae3547a15c52801cb37e415230834a7ee7f9a57352b98d60454d97cea espeak-ng_1.52.0+dfsg.orig.tar.gz
+d253d81d2815194e2c13c1af77b6761c43db48848ca423430b4a8c416359b813 espeak-ng_1.52.0+dfsg-5.debian.tar.xz"
 
 log() { echo "build_windows_deps: $*" >&2; }
 
@@ -40,10 +54,57 @@ installed_version() {
   dpkg-query -W -f='${Version}' "$1"
 }
 
+# The folder of Debian's pool that holds the source package $1, on the
+# mirror apt is set up with: the folder of the .dsc that `apt-get source`
+# would fetch (whatever version that is, the folder is the package's).
+pool_folder_of() {
+  mkdir -p "$CACHE/empty"
+  (cd "$CACHE/empty" && apt-get source --print-uris -qq "$1" 2>/dev/null) |
+    sed -n "s|^'\(.*\)/[^/]*\.dsc' .*|\1|p"
+}
+
+# Downloads the pinned espeak-ng source package (ESPEAK_NG_FILES) into
+# $SOURCES once, checks each file against its SHA-256 and prints the name of
+# its .dsc. A file that does not match is an error that names it, and is
+# not kept.
+fetch_pinned_espeak_ng() {
+  mkdir -p "$SOURCES"
+  pool=
+  while read -r sum file; do
+    if [ -f "$SOURCES/$file" ] && [ "$(sha256sum <"$SOURCES/$file" | cut -c1-64)" = "$sum" ]; then
+      continue
+    fi
+    [ -n "$pool" ] || pool=$(pool_folder_of espeak-ng)
+    [ -n "$pool" ] || { log "no source package espeak-ng in apt's source index: is the deb-src line there? Run scripts/setup.sh"; exit 1; }
+    rm -f "$SOURCES/$file.part"
+    # apt's own downloader: the mirror and proxy apt is set up with.
+    /usr/lib/apt/apt-helper -qq download-file "$pool/$file" "$SOURCES/$file.part" >/dev/null 2>&1 ||
+      { log "cannot download $pool/$file"; exit 1; }
+    got=$(sha256sum <"$SOURCES/$file.part" | cut -c1-64)
+    if [ "$got" != "$sum" ]; then
+      rm -f "$SOURCES/$file.part"
+      log "$file from $pool has the SHA-256 $got, not the pinned $sum: not used"
+      exit 1
+    fi
+    mv "$SOURCES/$file.part" "$SOURCES/$file"
+  done <<EOF
+$ESPEAK_NG_FILES
+EOF
+  echo "$ESPEAK_NG_DSC"
+}
+
+# The .dsc of the source package $1 in $SOURCES, fetched when missing.
+source_dsc() {
+  case $1 in
+    espeak-ng) fetch_pinned_espeak_ng ;;
+    *) fetch_source "$1" ;;
+  esac
+}
+
 # --- The key: every Debian version that goes into the prefix -------------
 manifest=""
 for pkg in $SOURCE_PACKAGES; do
-  manifest="$manifest$(fetch_source "$pkg")
+  manifest="$manifest$(source_dsc "$pkg")
 "
 done
 for pkg in g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev; do
@@ -78,9 +139,11 @@ component() {
   mkdir -p "$WORK/$name/src"
   from="Debian's MinGW packages"
   if [ "$pkg" != - ]; then
-    dsc=$(fetch_source "$pkg")
+    dsc=$(source_dsc "$pkg")
     rm -r "$WORK/$name/src"
-    # apt-get checked the files against the signed source index.
+    # apt-get checked the files against the signed source index, or
+    # fetch_pinned_espeak_ng against the pinned SHA-256; dpkg-source checks
+    # the archives against the .dsc.
     (cd "$WORK/$name" && dpkg-source -x "$SOURCES/$dsc" src) >"$WORK/$name.unpack.log" 2>&1
     from=$dsc
   fi
@@ -216,6 +279,92 @@ build_tk() {
   make install TCL_EXE=$BUILD_TCLSH
 }
 
+# The source package's Debian copyright file, the licence notice the
+# package carries, as share/doc/$1/copyright.
+install_copyright() {
+  mkdir -p "$PREFIX/share/doc/$1"
+  cp debian/copyright "$PREFIX/share/doc/$1/copyright"
+}
+
+# LAME: the encoder library alone, static (linked into tavelio.exe, no DLL):
+# no lame.exe, and no decoder, which only the frontend and its analyser
+# use. Its own (GNU) configure, as Debian builds it.
+build_lame() {
+  map="-ffile-prefix-map=$PWD=."
+  ./configure --host=$TRIPLE --prefix="$PREFIX" --disable-shared --enable-static \
+    --disable-frontend --disable-decoder CC=$TRIPLE-gcc-posix CFLAGS="-O2 $map"
+  make -j "$JOBS"
+  make install
+  install_copyright lame
+}
+
+# espeak-ng's options, for the DLL and for the build machine's program that
+# compiles the voice data alike: synchronous speech only (no threads of its
+# own, no sound device through pcaudio), none of sonic (only used beyond 450
+# words a minute), speech-player (off in Debian's build too) or MBROLA. Its
+# CMake build would download sonic when none is installed: the sonic
+# variables name a library that is never used, and FetchContent may not go
+# to the network whatever happens.
+ESPEAK_NG_OPTIONS="-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DESPEAK_BUILD_MANPAGES=OFF \
+  -DUSE_ASYNC=OFF -DUSE_LIBPCAUDIO=OFF -DUSE_LIBSONIC=OFF -DSONIC_LIB=unused -DSONIC_INC=unused \
+  -DUSE_SPEECHPLAYER=OFF -DUSE_MBROLA=OFF -DUSE_KLATT=ON -DFETCHCONTENT_FULLY_DISCONNECTED=ON"
+
+# What the Korean voice reads (strace of a synthesis that sets up the voice
+# with espeak_ng_Initialize and SetVoiceByName("ko") and speaks every
+# character the program hands it): the phoneme tables and intonations, the
+# voice "ko" and its dictionary, and the English dictionary, which speaks
+# the Latin letters and words in a Hangul text.
+ESPEAK_NG_DATA_FILES="phontab phonindex phondata intonations lang/ko ko_dict en_dict"
+
+# espeak-ng: libespeak-ng.dll, which tavelio.exe opens for every speech
+# (speech/device_voice.h), with libgcc and winpthreads linked in (its CMake
+# build links MinGW DLLs with -static), and its headers; and the Korean
+# voice's data in share/espeak-ng-data, compiled by espeak-ng of the same
+# source built for this machine: the cross-built program cannot run here.
+build_espeak_ng() {
+  map="-ffile-prefix-map=$PWD=."
+  # The data folder it falls back on when none is given: a placeholder, not
+  # this machine's prefix (the program always names the folder).
+  sed -i 's|\${CMAKE_INSTALL_PREFIX}/share/espeak-ng-data|/tavelio-deps/share/espeak-ng-data|' src/libespeak-ng/CMakeLists.txt
+  # shellcheck disable=SC2086
+  cmake -S . -B _build -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DTAVELIO_MINGW_PREFIX="$PREFIX" \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_C_FLAGS="$map" -DCMAKE_CXX_FLAGS="$map" \
+    -DBUILD_SHARED_LIBS=ON $ESPEAK_NG_OPTIONS
+  cmake --build _build -j "$JOBS" --target espeak-ng
+  mkdir -p "$PREFIX/bin" "$PREFIX/include" "$PREFIX/lib/pkgconfig"
+  cp _build/src/libespeak-ng.dll "$PREFIX/bin/"
+  cp -r src/include/espeak src/include/espeak-ng "$PREFIX/include/"
+  cp _build/espeak-ng.pc "$PREFIX/lib/pkgconfig/"
+  install_copyright espeak-ng
+
+  # The data, as its CMake build (cmake/data.cmake) compiles it.
+  # shellcheck disable=SC2086
+  cmake -S . -B _host $ESPEAK_NG_OPTIONS -DBUILD_SHARED_LIBS=OFF
+  cmake --build _host -j "$JOBS" --target espeak-ng-bin
+  host=$PWD/_host
+  espeak="env ESPEAK_DATA_PATH=$host $host/src/espeak-ng"
+  (cd phsource && $espeak --compile-intonations && $espeak --compile-phonemes)
+  for language in ko en; do
+    cp dictsource/"$language"_rules dictsource/"$language"_list "$host/dictsource/"
+    if [ -f dictsource/"$language"_emoji ]; then cp dictsource/"$language"_emoji "$host/dictsource/"; fi
+    (cd "$host/dictsource" && $espeak --compile="$language")
+  done
+  data=$PREFIX/share/espeak-ng-data
+  rm -rf "$data"
+  for file in $ESPEAK_NG_DATA_FILES; do
+    mkdir -p "$(dirname "$data/$file")"
+    cp "$host/espeak-ng-data/$file" "$data/$file"
+  done
+  # The voice speaks from these files alone: it says nothing on standard
+  # error (a file it misses, it names there) and speaks at all.
+  "$host/src/espeak-ng" --path="$PREFIX/share" -v ko -w _check.wav "한국어 English 123" 2>_check.err
+  if [ -s _check.err ] || [ "$(wc -c <_check.wav)" -lt 10000 ]; then
+    echo "the Korean voice does not speak from $data alone:" >&2
+    cat _check.err >&2
+    exit 1
+  fi
+}
+
 # --- Build ----------------------------------------------------------------
 log "prefix $PREFIX"
 component zlib -
@@ -225,6 +374,8 @@ component libzip libzip
 component curl curl
 component tcl tcl8.6
 component tk tk8.6
+component lame lame
+component espeak_ng espeak-ng
 rm -rf "$WORK"
 log "all built in $PREFIX"
 echo "$PREFIX"

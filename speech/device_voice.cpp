@@ -3,11 +3,13 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <condition_variable>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
+#include "platform/environment.h"
+#include "platform/narrow_file_name.h"
 #include "platform/path_text.h"
 #include "platform/shared_library.h"
 #include "speech/mp3_encoder.h"
@@ -22,6 +24,11 @@ namespace {
 // The library's file as the system loads it; the build names it
 // (speech/CMakeLists.txt), since it differs between systems.
 constexpr const char* kLibraryName = TAVELIO_ESPEAK_NG_LIBRARY;
+
+// espeak-ng opens its data files by char* names (on Windows in the ANSI
+// code page: platform/narrow_file_name.h) and keeps the folder's name in a
+// buffer of 160 bytes (230 on Windows), cutting a longer one short.
+constexpr std::size_t kDataFolderNameBytes = 159;
 
 // Audio handed to the callback at a time, in milliseconds: how far a stop
 // request can lag behind.
@@ -124,8 +131,7 @@ struct DeviceVoice::Library {
   }
 
   std::filesystem::path data_folder() const {
-    if (const char* named = std::getenv("TAVELIO_ESPEAK_DATA"); named != nullptr && *named != '\0')
-      return path_from_utf8(named);
+    if (const std::optional<std::string> named = environment_variable("TAVELIO_ESPEAK_DATA")) return path_from_utf8(*named);
     return library.file().parent_path() / "espeak-ng-data";
   }
 
@@ -137,7 +143,12 @@ struct DeviceVoice::Library {
     std::error_code ec;
     if (!std::filesystem::is_directory(data, ec))
       throw DeviceVoiceError("device voice: its data folder " + utf8_from_path(data) + " is missing");
-    initialize_path(utf8_from_path(data).c_str());
+    const std::optional<std::string> name = narrow_file_name(data, kDataFolderNameBytes);
+    if (!name)
+      throw DeviceVoiceError("device voice: espeak-ng cannot open its data folder " + utf8_from_path(data) +
+                             ": it has no name in the system's code page of at most " +
+                             std::to_string(kDataFolderNameBytes) + " bytes");
+    initialize_path(name->c_str());
     espeak_ng_ERROR_CONTEXT context = nullptr;
     const espeak_ng_STATUS status = initialize(&context);
     clear_error_context(&context);

@@ -15,7 +15,11 @@
 // where Debian's espeak-ng-data puts it next to libespeak-ng.so.1 and where
 // a package puts it next to the library it carries; TAVELIO_ESPEAK_DATA,
 // when set, names another folder. Nothing of the library's own (a path
-// compiled in, $HOME/espeak-ng-data, ESPEAK_DATA_PATH) is looked at.
+// compiled in, $HOME/espeak-ng-data, ESPEAK_DATA_PATH) is looked at. The
+// library opens its files by char* names, which Windows reads in the ANSI
+// code page: the folder is handed to it by a name that such calls open
+// (platform/narrow_file_name.h), so that a folder under a Japanese user
+// name works on any Windows.
 #pragma once
 
 #include <cstdint>

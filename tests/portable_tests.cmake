@@ -6,6 +6,7 @@ set(TAVELIO_PORTABLE_PLATFORM_TESTS
   utf8_test.cpp
   find_bytes_test.cpp
   path_text_test.cpp
+  narrow_file_name_test.cpp
   windows_argument_test.cpp
   text_file_test.cpp
   directory_lock_test.cpp
