@@ -5,13 +5,11 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/colours.h"
 #include "app/widget_names.h"
 #include "platform/path_text.h"
 
 namespace tavelio {
 namespace w = widgets;
-namespace c = colours;
 
 namespace {
 
@@ -75,7 +73,10 @@ void dog::on_watch_lost() {
 void dog::look_after(std::int64_t second) {
   if (!calls_.look_again) return;
   std::lock_guard lock(mutex_);
-  if (!look_after_ || *look_after_ < second) look_after_ = second;
+  if (!look_after_ || *look_after_ < second) {
+    look_after_ = second;
+    clock_.after_to_come(second);
+  }
   if (!looker_.joinable()) looker_ = std::jthread([this](std::stop_token stop) { look_again_loop(stop); });
   wake_.notify_all();
 }
@@ -104,14 +105,7 @@ void dog::look_if_latest(std::int64_t second) {
 
 check_dog::check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls,
                      const SecondClock& clock)
-    : tk_(tk), state_(state), out_(out), err_(err), event_handler_(state, out, std::move(calls), clock) {
-  const std::string bg_btn(c::bg_btn), text_btn(c::text_btn), bg_box(c::bg_box);
-  tk_.set_var(w::check_dog_value, "0");
-  tk_.call({"checkbutton", w::check_box1, "-text", "自動変換・自動再生", "-variable", w::check_dog_value, "-command",
-            "swich_dog", "-state", "disable",  // checkON
-            "-background", bg_btn, "-activebackground", bg_btn, "-foreground", text_btn, "-activeforeground", text_btn,
-            "-selectcolor", bg_box});
-}
+    : tk_(tk), state_(state), out_(out), err_(err), event_handler_(state, out, std::move(calls), clock) {}
 
 check_dog::~check_dog() { stop_watching(); }
 

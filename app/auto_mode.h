@@ -34,6 +34,10 @@ class SecondClock {
   // What runs after a second belongs to it: a clock that moves on only
   // when told can tell when that work is done.
   virtual bool after(std::int64_t second, std::stop_token stop, const std::function<void()>& then) const = 0;
+  // Told, on the caller's thread, that an after() call for `second` (or a
+  // later one, which covers it) is on its way from another thread: such a
+  // clock then waits for that work too, before the call has even begun.
+  virtual void after_to_come(std::int64_t /*second*/) const {}
 };
 
 // The system's wall clock.
@@ -101,12 +105,14 @@ class dog : public FileEventHandler {
   std::jthread looker_;                      // started with the first dropped notice
 };
 
-// The auto-mode check box, `check_box1`. GUI thread only.
+// The auto-mode check box, `check_box1`: the window makes it from its row
+// of the widget table (disabled until a file is chosen, unticked, its
+// command `swich_dog`); this is what it does. GUI thread only.
 class check_dog {
  public:
-  // Makes the box (disabled, unticked, command `swich_dog`) and its
-  // handler, which pairs notices with the seconds of `clock` (it must
-  // outlive the box). The Tcl command swich_dog is the owner's to register.
+  // The box's handler, which pairs notices with the seconds of `clock` (it
+  // must outlive the box). The Tcl command swich_dog is the owner's to
+  // register.
   check_dog(TkInterp& tk, SharedState& state, DiagnosticLines& out, DiagnosticLines& err, dog::Calls calls,
             const SecondClock& clock = wall_clock());
   check_dog(const check_dog&) = delete;

@@ -1,13 +1,18 @@
 #include "app/job_runner.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
 namespace tavelio {
 
 JobRunner::~JobRunner() {
-  stop(std::chrono::hours(24));
+  if (!stop(stop_limit_)) {
+    std::fprintf(stderr, "tavelio: a conversion job did not stop within %lld ms of being asked to; ending the program\n",
+                 static_cast<long long>(stop_limit_.count()));
+    std::abort();
+  }
   if (thread_.joinable()) thread_.join();
 }
 
@@ -71,9 +76,9 @@ bool JobRunner::stop(std::chrono::milliseconds limit) {
   return ended;
 }
 
-void JobRunner::wait_idle() {
+bool JobRunner::wait_idle(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return !running_; });
+  return idle_.wait_for(lock, limit, [this] { return !running_; });
 }
 
 }  // namespace tavelio

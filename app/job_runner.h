@@ -29,13 +29,28 @@ class JobRunner {
   // it still runs, with "stop"). Empty: every request is wanted.
   using WantPlay = std::function<bool()>;
 
+  // How long the destructor waits for a running job to stop. A job stops
+  // at once where it waits (the network, another program's job) and
+  // between its steps, but not inside a step: the longest, KAKASI reading
+  // the largest text a job takes (16 MiB), takes some 15 s on a loaded
+  // machine. A job still running after four times that is stuck.
+  static constexpr std::chrono::seconds kStopLimit{60};
+
   // `at_thread_end` runs on each job thread as its last step (to release
   // what a library keeps per thread).
-  explicit JobRunner(Job job, WantPlay want_play = {}, std::function<void()> at_thread_end = {})
-      : job_(std::move(job)), want_play_(std::move(want_play)), at_thread_end_(std::move(at_thread_end)) {}
+  explicit JobRunner(Job job, WantPlay want_play = {}, std::function<void()> at_thread_end = {},
+                     std::chrono::milliseconds stop_limit = kStopLimit)
+      : job_(std::move(job)),
+        want_play_(std::move(want_play)),
+        at_thread_end_(std::move(at_thread_end)),
+        stop_limit_(stop_limit) {}
   JobRunner(const JobRunner&) = delete;
   JobRunner& operator=(const JobRunner&) = delete;
-  // Waits for the running job, if any (see stop()).
+  // Stops the running job, if any, and waits for it up to `stop_limit`.
+  // A job still running then cannot be left to run, since it uses what the
+  // runner's owner frees next: the process ends (std::abort), saying so on
+  // standard error. An owner that can leave a job behind stops it itself
+  // first and ends the process its own way (the window: TavelioApp::run).
   ~JobRunner();
 
   void request(Trigger trigger);
@@ -45,8 +60,9 @@ class JobRunner {
   // are ignored.
   bool stop(std::chrono::milliseconds limit);
 
-  // Waits until no job runs or waits; for tests and scripts.
-  void wait_idle();
+  // Waits until no job runs or waits, or until `limit` has passed; returns
+  // whether none does. For tests and scripts.
+  bool wait_idle(std::chrono::milliseconds limit = std::chrono::minutes(1));
 
  private:
   void run_jobs(bool play, bool stop);
@@ -56,6 +72,7 @@ class JobRunner {
   Job job_;
   WantPlay want_play_;
   std::function<void()> at_thread_end_;
+  const std::chrono::milliseconds stop_limit_;
   std::stop_source stop_source_;
   std::mutex mutex_;
   std::condition_variable idle_;

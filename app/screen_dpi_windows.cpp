@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "app/window_scale.h"
+#include "app/screen_dpi.h"
 
 namespace tavelio {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/screen_dpi.h"
 #include "app/tk_library.h"
-#include "app/window_scale.h"
 
 namespace tavelio {
 namespace {

@@ -4,32 +4,23 @@
 #include <system_error>
 
 #include "app/colours.h"
-#include "convert/speech_stage.h"
 #include "platform/open_file.h"
 #include "platform/regular_file.h"
 #include "platform/text_file.h"
+#include "speech/playback.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
 namespace c = colours;
 
-namespace {
-std::string s(std::string_view v) { return std::string(v); }
-}  // namespace
-
 std::string pad_notice(int number) { return "\u3000+パッド" + std::to_string(number) + "に音声を登録しました。\n\n"; }
 
-pad_btn::pad_btn(const Context& context, std::string path, const PadRow& row)
-    : text_name(std::to_string(row.number)), context_(context), path_(std::move(path)) {
-  context_.tk.call({"button", path_, "-command", "pad_on " + text_name, "-width", "7", "-height", "3", "-background",
-                    s(c::bg_box), "-foreground", s(c::text_btn), "-activebackground", s(c::pad_bg), "-borderwidth", "0"});
-  const char play_key[] = {static_cast<char>(row.play_key - 'A' + 'a'), '\0'};
-  context_.tk.call({path_, "configure", "-text", text_name + "\n(" + play_key + ")"});
-}
+pad_btn::pad_btn(const Context& context, const PadRow& row)
+    : text_name(std::to_string(row.number)), context_(context), path_(row.path) {}
 
 void pad_btn::set_lit(bool lit) {
-  context_.tk.call({path_, "configure", "-background", s(lit ? c::pad_active : c::bg_box), "-foreground",
-                    s(lit ? c::fg_normal : c::text_btn)});
+  context_.tk.call({path_, "configure", "-background", lit ? c::pad_active : c::bg_box, "-foreground",
+                    lit ? c::fg_normal : c::text_btn});
 }
 
 bool pad_btn::lit() { return context_.tk.call({path_, "cget", "-background"}) == c::pad_active; }
@@ -71,17 +62,8 @@ void pad_btn::pad_on() {
 }
 
 SoundPads::SoundPads(const pad_btn::Context& context) : context_(context) {
+  for (std::size_t i = 0; i < kPads.size(); ++i) pads_[i] = std::make_unique<pad_btn>(context_, kPads[i]);
   context_.tk.create_command("pad_on", [this](const std::vector<std::string>& args) { pad(std::stoi(args.at(0))).pad_on(); });
-}
-
-void SoundPads::make() {
-  for (std::size_t i = 0; i < kPads.size(); ++i)
-    pads_[i] = std::make_unique<pad_btn>(context_, ".pad" + std::to_string(kPads[i].number), kPads[i]);
-}
-
-void SoundPads::place(const WindowScale& scale) {
-  for (std::size_t i = 0; i < kPads.size(); ++i)
-    context_.tk.call({"place", pads_[i]->path(), "-x", scale.text(kPads[i].x), "-y", scale.text(kPads[i].y)});
 }
 
 }  // namespace tavelio

@@ -10,14 +10,14 @@
 
 #include "app/pad_table.h"
 #include "app/tk_interp.h"
-#include "app/window_scale.h"
 #include "convert/diagnostics.h"
 #include "convert/message_sink.h"
 #include "convert/work_files.h"
 
 namespace tavelio {
 
-// One pad: a Tk button whose look (lit or unlit) is its only state.
+// One pad: a Tk button, made from its row of the widget table, whose look
+// (lit or unlit) is its only state.
 class pad_btn {
  public:
   struct Context {
@@ -27,9 +27,9 @@ class pad_btn {
     DiagnosticLines& out;
     DiagnosticLines& err;
   };
-  // Makes the button `path` on the main window, unlit, its command the Tcl
-  // command `pad_on N` (registered by SoundPads).
-  pad_btn(const Context& context, std::string path, const PadRow& row);
+  // The pad of `row`, whose button (unlit, its command the Tcl command
+  // `pad_on N` that SoundPads registers) the window makes.
+  pad_btn(const Context& context, const PadRow& row);
 
   // Registers the pad: copies save/sound.mp3 over save/N.mp3 (atomically),
   // lights the pad and shows the notice line. Without save/sound.mp3 nothing
@@ -59,13 +59,8 @@ std::string pad_notice(int number);
 
 class SoundPads {
  public:
-  // Registers the Tcl command `pad_on N`; make() makes the buttons.
+  // Registers the Tcl command `pad_on N` of the pads kPads lists.
   explicit SoundPads(const pad_btn::Context& context);
-
-  // Makes pad1 to pad8 in order, after the window's other widgets, and
-  // places them.
-  void make();
-  void place(const WindowScale& scale);
 
   pad_btn& pad(int number) { return *pads_.at(static_cast<std::size_t>(number - 1)); }
 

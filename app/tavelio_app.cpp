@@ -4,17 +4,18 @@
 
 #include "app/colours.h"
 #include "app/help_text.h"
-#include "app/make_new_dir.h"
-#include "app/version.h"
-#include "app/pad_table.h"
 #include "app/widget_names.h"
 #include "app/widget_table.h"
 #include "app/window_fonts.h"
+#include "app/window_icon.h"
 #include "convert/job_setup.h"
 #include "convert/messages.h"
-#include "convert/speech_stage.h"
 #include "platform/open_file.h"
 #include "platform/path_text.h"
+#include "program/make_new_dir.h"
+#include "program/version.h"
+#include "speech/playback.h"
+#include "speech/speech_stage.h"
 
 namespace tavelio {
 namespace fs = std::filesystem;
@@ -22,8 +23,6 @@ namespace w = widgets;
 namespace c = colours;
 
 namespace {
-
-std::string s(std::string_view v) { return std::string(v); }
 
 // The open-file dialog. Tk's own dialog (X11) runs an event loop of its
 // own and is kept for the next call once it is done; but a kept dialog has
@@ -77,9 +76,11 @@ TavelioApp::TavelioApp(WorkFiles files, const SecondClock& clock) : files_(std::
   out_.line("initial file: " + state_.iniFile.get());
 }
 
+// The job is stopped by jobs_'s destructor, before anything it uses goes
+// (those members come before jobs_); what it still posts is dropped once
+// the GUI thread's queue is closed.
 TavelioApp::~TavelioApp() {
   if (check_box1_) check_box1_->stop_watching();
-  stop_jobs(std::chrono::hours(1));
   gui_->close();
 }
 
@@ -105,27 +106,27 @@ void TavelioApp::make_window() {
   convert_points_at_screen_dpi(*tk_);
   // An unfocused widget's focus ring takes the colour behind it, as on
   // Windows, instead of X11's light grey frame around every widget.
-  tk_->call({"option", "add", "*highlightBackground", s(c::bg_root)});
+  tk_->call({"option", "add", "*highlightBackground", c::bg_root});
   for (const char* right_column : {"*Radiobutton.highlightBackground", "*Checkbutton.highlightBackground"})
-    tk_->call({"option", "add", right_column, s(c::bg_btn)});
+    tk_->call({"option", "add", right_column, c::bg_btn});
   for (const PadRow& pad : kPads)
-    tk_->call({"option", "add", "*pad" + std::to_string(pad.number) + ".highlightBackground", s(c::bg_btn)});
+    tk_->call({"option", "add", "*pad" + std::to_string(pad.number) + ".highlightBackground", c::bg_btn});
   fonts_ = std::make_unique<LayoutFonts>(*tk_);
   fonts_->use(scale_);
-  tk_->call({"wm", "title", w::root, s(version_num)});
+  tk_->call({"wm", "title", w::root, version_num});
   set_window_icon(*tk_, files_.icon());
-  tk_->call({w::root, "configure", "-background", s(c::bg_root)});
+  tk_->call({w::root, "configure", "-background", c::bg_root});
 }
 
 void TavelioApp::make_canvas() {
-  tk_->call({"canvas", w::canvas, "-background", s(c::bg_btn), "-borderwidth", "0"});
+  tk_->call({"canvas", w::canvas, "-background", c::bg_btn, "-borderwidth", "0"});
 }
 
 void TavelioApp::make_message_pane() {
-  tk_->call({"frame", w::frame, "-background", s(c::bg_root)});
+  tk_->call({"frame", w::frame, "-background", c::bg_root});
   // The scrolled text area: the text and its scroll bar share the pane's
   // width and the text's height.
-  tk_->call({"text", w::box, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0",
+  tk_->call({"text", w::box, "-background", c::bg_box, "-foreground", c::text_box, "-borderwidth", "0",
              "-yscrollcommand", std::string(w::box_scrollbar) + " set"});
   tk_->call({"scrollbar", w::box_scrollbar, "-orient", "vertical", "-command", std::string(w::box) + " yview"});
 }
@@ -139,12 +140,8 @@ void TavelioApp::remember_scaled_options() {
   scaled_options_.push_back({w::box_scrollbar, "-width", scroll_bar_width_at_96_dpi(*tk_, w::box_scrollbar)});
   std::vector<std::string> buttons, ringed = {w::box};
   for (const WidgetRow& row : kWidgetTable) {
-    if (row.kind == WidgetKind::button) buttons.push_back(row.path);
+    if (row.kind == WidgetKind::button || row.kind == WidgetKind::pad) buttons.push_back(row.path);
     if (row.kind != WidgetKind::label) ringed.push_back(row.path);
-  }
-  for (const PadRow& pad : kPads) {
-    buttons.push_back(pads_->pad(pad.number).path());
-    ringed.push_back(buttons.back());
   }
   for (const std::string& path : buttons)
     for (const char* option : {"-padx", "-pady"}) scaled_options_.push_back({path, option, 1});
@@ -162,7 +159,7 @@ void TavelioApp::lay_out() {
   tk_->call({w::canvas, "delete", "all"});
   for (const Rectangle& r : kGroupFrames)
     tk_->call({w::canvas, "create", "rectangle", scale_.text(r.x1), scale_.text(r.y1), scale_.text(r.x2), scale_.text(r.y2),
-               "-fill", s(c::bg_btn), "-outline", s(c::text_btn), "-width", scale_.text(1)});
+               "-fill", c::bg_btn, "-outline", c::text_btn, "-width", scale_.text(1)});
   tk_->call({"place", w::canvas, "-x", scale_.text(kCanvasX), "-y", "0"});
 
   // The pane's edges scaled, not its size, so that it ends where the canvas
@@ -178,7 +175,6 @@ void TavelioApp::lay_out() {
   for (const WidgetRow& row : kWidgetTable)
     tk_->call({"place", row.path, "-x", scale_.text(row.x), "-y", scale_.text(row.y)});
   fit_path_field();
-  pads_->place(scale_);
 }
 
 // The path field's 27 characters end before the file button with the
@@ -208,38 +204,41 @@ void TavelioApp::follow(const DpiChange& change) {
 // One widget of the table, with the colours of its kind.
 void TavelioApp::make_widget(const WidgetRow& row) {
   std::vector<std::string> words;
-  const auto add = [&](std::initializer_list<std::string> more) { words.insert(words.end(), more); };
+  const auto add = [&](std::initializer_list<std::string_view> more) { words.insert(words.end(), more.begin(), more.end()); };
   const auto sized = [&] {
     if (row.width > 0) add({"-width", std::to_string(row.width)});
     if (row.height > 0) add({"-height", std::to_string(row.height)});
   };
   const auto selectable = [&] {
-    add({"-activebackground", s(c::bg_btn), "-activeforeground", s(c::text_btn), "-selectcolor", s(c::bg_box)});
+    add({"-activebackground", c::bg_btn, "-activeforeground", c::text_btn, "-selectcolor", c::bg_box});
     tk_->set_var(row.variable, "0");
   };
   switch (row.kind) {
-    case WidgetKind::placed_only:
-      return;
+    case WidgetKind::pad:
+      add({"button", row.path, "-text", row.text, "-command", row.command, "-background", c::bg_box, "-foreground",
+           c::text_btn, "-activebackground", c::pad_bg, "-borderwidth", "0"});
+      sized();
+      break;
     case WidgetKind::button:
-      add({"button", row.path, "-text", row.text, "-command", row.command, "-background", s(c::bg_btn), "-foreground",
-           s(c::text_btn), "-borderwidth", "0"});
+      add({"button", row.path, "-text", row.text, "-command", row.command, "-background", c::bg_btn, "-foreground",
+           c::text_btn, "-borderwidth", "0"});
       sized();
       break;
     case WidgetKind::radiobutton:
       add({"radiobutton", row.path, "-text", row.text, "-variable", row.variable, "-value", row.value, "-command",
-           row.command, "-background", s(c::bg_btn), "-foreground", s(c::text_btn), "-borderwidth", "0"});
+           row.command, "-background", c::bg_btn, "-foreground", c::text_btn, "-borderwidth", "0"});
       selectable();
       break;
     case WidgetKind::checkbutton:
       add({"checkbutton", row.path, "-text", row.text, "-variable", row.variable, "-command", row.command, "-state",
-           "active", "-background", s(c::bg_btn), "-foreground", s(c::text_btn)});
+           row.state, "-background", c::bg_btn, "-foreground", c::text_btn});
       selectable();
       break;
     case WidgetKind::label:
-      add({"label", row.path, "-text", row.text, "-background", s(c::bg_btn), "-foreground", s(c::text_btn)});
+      add({"label", row.path, "-text", row.text, "-background", c::bg_btn, "-foreground", c::text_btn});
       break;
     case WidgetKind::entry:
-      add({"entry", row.path, "-background", s(c::bg_box), "-foreground", s(c::text_box), "-borderwidth", "0"});
+      add({"entry", row.path, "-background", c::bg_box, "-foreground", c::text_box, "-borderwidth", "0"});
       sized();
       break;
   }
@@ -257,7 +256,6 @@ void TavelioApp::make_widgets() {
   for (const WidgetRow& row : kWidgetTable) make_widget(row);
   // The voice buttons start at the first voice, whatever set them above.
   tk_->set_var(w::var, "0");
-  pads_->make();
 }
 
 bool TavelioApp::run(std::chrono::milliseconds grace) {
@@ -385,12 +383,31 @@ void TavelioApp::run_job(Trigger trigger, std::stop_token stop) {
   };
   // The documents were written just now; a save by the user from here on is
   // the user's.
-  setup.observer = std::shared_ptr<JobObserver>(std::shared_ptr<JobObserver>{}, &own_writes_);  // the window's, not owned
+  setup.observers = {std::shared_ptr<JobObserver>(std::shared_ptr<JobObserver>{}, &own_writes_),  // the window's, not owned
+                     speech_stage()};
   thred_replace2hangul(make_job(setup));
   own_writes_.job_ended();
 }
 
-void TavelioApp::set_radio_btn() { state_.var_num = std::stoi(tk_->get_var(w::var)); }
+namespace {
+
+// The voice radio buttons' values (widget_table.h: 男 0, 女 1, 端末 2) as
+// the voices they choose: the one place where the Tk variable's number
+// becomes a Voice. Any other number speaks as 男 does.
+Voice voice_of_radio_value(int value) {
+  switch (value) {
+    case 1:
+      return Voice::naver;
+    case 2:
+      return Voice::device;
+    default:
+      return Voice::google;
+  }
+}
+
+}  // namespace
+
+void TavelioApp::set_radio_btn() { state_.var_num = voice_of_radio_value(std::stoi(tk_->get_var(w::var))); }
 
 void TavelioApp::play_sound() { tavelio::play_sound(files_, *pane_); }
 

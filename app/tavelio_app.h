@@ -19,6 +19,7 @@
 #include "app/message_pane.h"
 #include "app/mode_switches.h"
 #include "app/own_writes.h"
+#include "app/screen_dpi.h"
 #include "app/shortcuts.h"
 #include "app/sound_pads.h"
 #include "app/tk_interp.h"
@@ -42,13 +43,24 @@ class TavelioApp {
   explicit TavelioApp(WorkFiles files, const SecondClock& clock = wall_clock());
   TavelioApp(const TavelioApp&) = delete;
   TavelioApp& operator=(const TavelioApp&) = delete;
+  // Stops auto mode's watcher and a running job (see JobRunner's
+  // destructor: run() has stopped it already in the program).
   ~TavelioApp();
+
+  // How long a job may go on once the window is closed. It stops at once
+  // where it waits (the network, another program's job) and between its
+  // steps; what is left is a step under way, a kana reading or a document
+  // being written, which takes a second for an ordinary text. A user who
+  // closed the window expects the program gone: one still running after
+  // this is left behind (run_window ends the process under it).
+  static constexpr std::chrono::seconds kCloseGrace{2};
 
   // Runs the event loop until the window is closed, then stops: auto mode's
   // watcher at once, and a running job gets `grace` to end (its network
   // waits are aborted). Returns false when the job is still running after
-  // that.
-  bool run(std::chrono::milliseconds grace = std::chrono::seconds(2));
+  // that; the app must then not be destroyed (the job uses it), and its
+  // owner ends the process instead.
+  bool run(std::chrono::milliseconds grace = kCloseGrace);
   // Closes the window as its close button does, from any thread (a
   // termination signal's watcher); run() then returns as after that.
   void close_from_any_thread();
@@ -144,9 +156,5 @@ class TavelioApp {
   std::vector<ScaledOption> scaled_options_;
   std::unique_ptr<DpiWatch> dpi_watch_;
 };
-
-// Sets the window icon from the .ico file; false (and a diagnostic on
-// standard error) when it cannot.
-bool set_window_icon(TkInterp& tk, const std::filesystem::path& ico);
 
 }  // namespace tavelio

@@ -24,6 +24,15 @@ inline constexpr const char* button6 = ".button6";
 inline constexpr const char* label1 = ".label1";
 inline constexpr const char* label2 = ".label2";
 inline constexpr const char* label3 = ".label3";
+// The sound pads, in the order of their numbers.
+inline constexpr const char* pad1 = ".pad1";
+inline constexpr const char* pad2 = ".pad2";
+inline constexpr const char* pad3 = ".pad3";
+inline constexpr const char* pad4 = ".pad4";
+inline constexpr const char* pad5 = ".pad5";
+inline constexpr const char* pad6 = ".pad6";
+inline constexpr const char* pad7 = ".pad7";
+inline constexpr const char* pad8 = ".pad8";
 
 // The Tcl variables of the voice radio buttons and of the three check boxes.
 inline constexpr const char* var = "var";

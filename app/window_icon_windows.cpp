@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/tavelio_app.h"
+#include "app/window_icon.h"
 #include "platform/ico_file.h"
 #include "platform/path_text.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/tavelio_app.h"
+#include "app/window_icon.h"
 #include "platform/ico_file.h"
 #include "platform/path_text.h"
 

@@ -6,9 +6,9 @@
 #include "app/window_main.h"
 
 #include "app/tavelio_app.h"
-#include "app/program_files.h"
 #include "platform/path_text.h"
 #include "platform/termination_signals.h"
+#include "program/program_files.h"
 
 namespace tavelio {
 namespace {
@@ -44,7 +44,10 @@ ProgramEnd run_window(const std::filesystem::path& file) {
   }
   if (!ended) {
     // The running job still uses the window's objects: they stay for the
-    // process's last moment, which the caller makes immediate.
+    // process's last moment, which the caller makes immediate. What the job
+    // was writing stays as it was (every file is replaced whole).
+    std::fprintf(stderr, "tavelio: the conversion job was still running %lld s after the window closed; ending without it\n",
+                 static_cast<long long>(TavelioApp::kCloseGrace.count()));
     (void)app.release();
     return {status, true};
   }

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "cli/command_line.h"
+#include "program/program_end.h"
 
 namespace tavelio {
 

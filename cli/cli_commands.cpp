@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "app/make_new_dir.h"
-#include "app/program_files.h"
 #include "cli/standard_output.h"
 #include "cli/terminal_progress.h"
 #include "convert/conversion_job.h"
@@ -21,14 +19,17 @@
 #include "convert/make_diff_text.h"
 #include "platform/console_input.h"
 #include "platform/directory_lock.h"
-#include "speech/speech_engine.h"
-#include "speech/speech_text_limit.h"
 #include "platform/path_text.h"
-#include "speech/sound_part_file.h"
-#include "speech/speech_part_cache.h"
 #include "platform/text_file.h"
 #include "platform/utf8.h"
+#include "program/make_new_dir.h"
+#include "program/program_files.h"
 #include "quorvane/tts.h"
+#include "speech/sound_part_file.h"
+#include "speech/speech_engine.h"
+#include "speech/speech_part_cache.h"
+#include "speech/speech_stage.h"
+#include "speech/speech_text_limit.h"
 
 namespace tavelio {
 namespace {
@@ -156,6 +157,15 @@ void say_waiting_for_lock(const WorkFiles& files) {
   std::fprintf(stderr, "tavelio: waiting for another conversion in %s to end\n", utf8_from_path(files.app_dir).c_str());
 }
 
+// The voice that --voice names: the one place where the command line's
+// names become voices. Nothing for any other name.
+std::optional<Voice> voice_named(std::string_view name) {
+  if (name == "google") return Voice::google;
+  if (name == "naver") return Voice::naver;
+  if (name == "device") return Voice::device;
+  return std::nullopt;
+}
+
 // The message pane, printed: each block as it would read in the pane, but
 // a result text whole, since a terminal or a file has no layout to stall.
 class PrintedPane : public MessageSink {
@@ -207,25 +217,24 @@ int cli_convert(const std::vector<std::string_view>& args, std::stop_token stop)
     }
   }
   if (file.empty()) return usage_error("convert takes one FILE");
-  if (voice != "google" && voice != "naver" && voice != "device" && voice != "none")
-    return usage_error("convert: --voice is google, naver, device or none");
+  const std::optional<Voice> chosen = voice_named(voice);
+  if (!chosen && voice != "none") return usage_error("convert: --voice is google, naver, device or none");
 
   const auto found = application_files_or_say_why();
   if (!found) return 1;
   const WorkFiles& files = *found;
   SharedState state;
   state.iniFile.set(std::string(file));
-  if (voice == "naver") state.var_num = kVoiceNaver;
-  if (voice == "device") state.var_num = kVoiceDevice;
+  state.var_num = chosen;
   state.var_check = play;
   state.var_btn1 = play ? Trigger::play : Trigger::stop;  // as auto mode, or as the convert button
   state.checkON_2 = only_changes;
   PrintedPane pane;
   DiagnosticLines diagnostics(stderr);
   TerminalProgress progress(stderr);
-  JobSetup setup{files, state, pane, diagnostics, diagnostics, voice != "none"};
+  JobSetup setup{files, state, pane, diagnostics, diagnostics};
+  if (chosen) setup.observers.push_back(speech_stage(&progress));
   setup.on_lock_wait = [&files] { say_waiting_for_lock(files); };
-  setup.speech_progress = &progress;
   setup.stop = stop;
   switch (thred_replace2hangul(make_job(setup))) {
     case JobEnd::normal:
@@ -276,10 +285,7 @@ int cli_speak(const std::vector<std::string_view>& args, std::stop_token stop) {
     else
       return usage_error("speak: unexpected '" + std::string(args[i]) + "'");
   }
-  const std::optional<Voice> chosen = voice == "naver"    ? std::optional(Voice::naver)
-                                      : voice == "google" ? std::optional(Voice::google)
-                                      : voice == "device" ? std::optional(Voice::device)
-                                                          : std::nullopt;
+  const std::optional<Voice> chosen = voice_named(voice);
   if (!chosen) return usage_error("speak: --voice is naver, google or device");
   const auto text = read_utf8_stdin();
   if (!text) return 1;

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -12,12 +13,12 @@
 
 #include "cli/cli_commands.h"
 #include "cli/standard_output.h"
-#include "app/version.h"
 #include "app/window_main.h"
 #include "platform/heap_tuning.h"
 #include "platform/path_text.h"
 #include "platform/pending_launches.h"
 #include "platform/termination_signals.h"
+#include "program/version.h"
 
 namespace tavelio {
 namespace {
@@ -145,6 +146,13 @@ void print_overview(std::FILE* to) {
   std::fputs(text.c_str(), to);
 }
 
+// How long a command, its work done, waits for the player it asked for to
+// be launched. xdg-open hands the file to the desktop and ends within a
+// second, ShellExecuteEx returns once the player has started; a launcher
+// still running after this is running the player itself (xdg-open does
+// without a desktop) and would stay until the player is closed.
+constexpr std::chrono::seconds kLauncherWait{5};
+
 // The window with `name` chosen. The file dialog offers only files, and so
 // does this.
 ProgramEnd open_in_window(std::string_view name) {
@@ -193,7 +201,9 @@ ProgramEnd run_tavelio(const std::vector<std::string>& arguments) {
     std::optional<TerminationSignals> signals;
     if (cmd.stops_on_signal) signals.emplace([&stop](int) { stop.request_stop(); });
     const int status = cmd.run(args, stop.get_token());
-    wait_for_launchers();  // a command ends after the player it asked for has been launched
+    if (!wait_for_launchers(kLauncherWait))
+      std::fprintf(stderr, "tavelio: the player's launcher still runs after %lld s (it may stay until the player is closed); not waiting for it\n",
+                   static_cast<long long>(kLauncherWait.count()));
     return {status_with_output_checked(signals ? signals->exit_status(status) : status)};
   }
   if (args.size() == 1 && names_a_file(args[0])) return open_in_window(args[0]);

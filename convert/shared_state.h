@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace tavelio {
@@ -31,16 +32,19 @@ class Guarded {
 // "play" when auto mode started the job, "stop" otherwise.
 enum class Trigger { play, stop };
 
-// The voice choice before any radio button was clicked.
-inline constexpr int kVoiceUnset = -1;
-inline constexpr int kVoiceNaver = 1;
-inline constexpr int kVoiceDevice = 2;
+// The voices the speech stage speaks with: the two online services and the
+// voice on the device. Named here, with the state that holds the choice,
+// so that the engines (speech/speech_engine.h) take this same type.
+enum class Voice { google, naver, device };
 
 struct SharedState {
   Guarded<std::string> iniFile;      // the selected file, as the dialog gave it
   Guarded<std::string> target_dir;   // its directory part
   Guarded<std::string> target_file;  // its base name
-  std::atomic<int> var_num{kVoiceUnset};  // 1: Naver engine; 2: the device's; anything else: Google engine
+  // The voice radio buttons' choice, mapped from their Tk variable by the
+  // window. Empty until one is clicked; the speech stage then speaks with
+  // Google, as the "男" it shows selected does.
+  std::atomic<std::optional<Voice>> var_num{};
   std::atomic<bool> var_check{false};     // auto mode is on
   std::atomic<Trigger> var_btn1{Trigger::play};
   std::atomic<bool> checkON_2{false};     // change-only mode is on

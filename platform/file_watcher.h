@@ -41,10 +41,13 @@
 // error, and the watcher goes on with what it can see.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tavelio {
@@ -106,9 +109,49 @@ class FileWatcher {
   // Whether the watched directory itself went (see above); any thread.
   bool lost() const;
 
+  // What each system does its own way: inotify (file_watcher_linux.cpp),
+  // ReadDirectoryChangesW (file_watcher_windows.cpp). The rest, shared by
+  // both (file_watcher.cpp), is the watcher's: the order of the calls, the
+  // thread, and the handler's failures.
+  class System {
+   public:
+    virtual ~System() = default;
+    // For schedule(): begins to watch `dir` (and its tree when `recursive`).
+    // Throws FileWatchError when `dir` cannot be watched.
+    virtual void watch(const std::filesystem::path& dir, bool recursive) = 0;
+    // The watcher's thread: calls `listening` once every change from then
+    // on will be seen (or throws FileWatchError before that when the watch
+    // cannot begin), then hands the changes to deliver() until stopping().
+    virtual void run(const std::function<void()>& listening) = 0;
+    // Makes run() look at stopping() soon; any thread.
+    virtual void wake() = 0;
+    virtual std::vector<std::filesystem::path> watched_directories() const = 0;
+    virtual bool lost() const = 0;
+
+   protected:
+    // For run(), on the watcher's thread.
+    bool stopping() const { return stopping_; }
+    // Hands `event` to the handler; what the handler throws is written to
+    // standard error.
+    void deliver(const FileEvent& event) const;
+    // Tells the handler that the watched directory went, the same way.
+    void deliver_watch_lost() const;
+    // Writes "tavelio: file watcher: TEXT" to standard error.
+    static void warn(const std::string& text);
+
+   private:
+    friend class FileWatcher;
+    FileEventHandler* handler_ = nullptr;  // set by schedule(), before the thread
+    std::atomic<bool> stopping_{false};
+  };
+
  private:
-  class Impl;
-  std::unique_ptr<Impl> impl_;
+  // This system's side (its own file).
+  static std::unique_ptr<System> make_system();
+
+  std::unique_ptr<System> system_;
+  bool started_ = false;
+  std::thread thread_;
 };
 
 }  // namespace tavelio

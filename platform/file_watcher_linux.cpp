@@ -7,15 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <exception>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
-#include <thread>
 
 #include "platform/file_watcher.h"
 #include "platform/unique_fd.h"
@@ -32,8 +29,6 @@ constexpr std::uint32_t kEvents =
     IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_ATTRIB | IN_EXCL_UNLINK;
 // The watched directory itself removed or moved away.
 constexpr std::uint32_t kRootEvents = IN_DELETE_SELF | IN_MOVE_SELF;
-
-void warn(const std::string& text) { std::fprintf(stderr, "tavelio: file watcher: %s\n", text.c_str()); }
 
 std::string why_not_watched(const fs::path& dir, int error) {
   if (error == ENOSPC)
@@ -58,59 +53,50 @@ bool is_below(const std::string& path, const std::string& dir) {
   return path == dir || (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
 }
 
-}  // namespace
-
-class FileWatcher::Impl {
+class InotifyWatcher final : public FileWatcher::System {
  public:
-  Impl() : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+  InotifyWatcher() : inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), wake_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
     if (!inotify_.valid()) throw FileWatchError(std::string("cannot make an inotify watcher: ") + std::strerror(errno));
     if (!wake_.valid()) throw FileWatchError(std::string("cannot make the watcher's wake-up event: ") + std::strerror(errno));
   }
 
-  ~Impl() {
-    stop();
-    join();
-  }
-
-  void schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
-    if (handler_ != nullptr) throw std::logic_error("the file watcher has a schedule already");
-    if (dir.empty()) throw FileWatchError("cannot watch an empty directory name");
+  // inotify reports from here on, before the thread starts.
+  void watch(const fs::path& dir, bool recursive) override {
     root_wd_ = inotify_add_watch(inotify_.get(), dir.c_str(), kEvents | kRootEvents | IN_ONLYDIR);
     if (root_wd_ < 0) throw FileWatchError(why_not_watched(dir, errno));
-    handler_ = &handler;
     root_ = dir;
     recursive_ = recursive;
     add_tree(dir);
   }
 
-  void start() {
-    if (handler_ == nullptr) throw std::logic_error("the file watcher has nothing scheduled");
-    if (started_ || stopping_) throw std::logic_error("a file watcher starts only once, and never after stop()");
-    started_ = true;
-    try {
-      thread_ = std::thread(&Impl::run, this);
-    } catch (const std::system_error& e) {
-      throw FileWatchError(std::string("cannot start the watcher's thread: ") + e.what());
-    }
-  }
-
-  void stop() {
-    stopping_ = true;
+  void wake() override {
     const std::uint64_t one = 1;
     // The counter only ever grows by one per call; a full counter (never
     // reached in practice) would still leave the descriptor readable.
     [[maybe_unused]] const auto written = ::write(wake_.get(), &one, sizeof one);
   }
 
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::vector<fs::path> watched_directories() const {
+  std::vector<fs::path> watched_directories() const override {
     std::lock_guard lock(mutex_);
     std::vector<fs::path> dirs;
     for (const auto& [wd, dir] : watches_) dirs.push_back(dir);
     return dirs;
+  }
+
+  bool lost() const override { return lost_; }
+
+  void run(const std::function<void()>& listening) override {
+    listening();  // since watch()
+    while (!stopping()) {
+      pollfd fds[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        warn(std::string("stopped: cannot wait for events: ") + std::strerror(errno));
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if (fds[0].revents != 0 && !read_events()) return;
+    }
   }
 
  private:
@@ -159,19 +145,6 @@ class FileWatcher::Impl {
     return it == watches_.end() ? std::string() : it->second;
   }
 
-  void run() {
-    while (!stopping_) {
-      pollfd fds[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        warn(std::string("stopped: cannot wait for events: ") + std::strerror(errno));
-        return;
-      }
-      if (fds[1].revents != 0) return;
-      if (fds[0].revents != 0 && !read_events()) return;
-    }
-  }
-
   // Handles what the queue holds; false when the queue cannot be read.
   bool read_events() {
     alignas(inotify_event) char buffer[64 * 1024];
@@ -183,12 +156,12 @@ class FileWatcher::Impl {
         warn(std::string("stopped: cannot read events: ") + std::strerror(errno));
         return false;
       }
-      for (ssize_t at = 0; at < n && !stopping_;) {
+      for (ssize_t at = 0; at < n && !stopping();) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         handle(*event);
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
-      if (stopping_) return true;
+      if (stopping()) return true;
     }
   }
 
@@ -223,15 +196,15 @@ class FileWatcher::Impl {
     // A creator that sets the time before closing the new file (touch) is
     // still creating it.
     if ((event.mask & IN_ATTRIB) && !is_directory && !being_created_.contains(path) && modification_time_changed(path))
-      deliver({path, false});
+      deliver_and_remember({path, false});
     if (event.mask & IN_CLOSE_WRITE) {
       being_created_.erase(path);
       if (written_.erase(path) > 0)
-        deliver({path, is_directory});
+        deliver_and_remember({path, is_directory});
       else
         remember_modification_time(path);
     }
-    if (event.mask & IN_MOVED_TO) deliver({path, is_directory});
+    if (event.mask & IN_MOVED_TO) deliver_and_remember({path, is_directory});
   }
 
   // An attribute change is a save when it set the modification time (touch,
@@ -261,35 +234,18 @@ class FileWatcher::Impl {
       watches_.clear();
     }
     warn("the watched directory " + root_.string() + " is gone");
-    try {
-      handler_->on_watch_lost();
-    } catch (const std::exception& e) {
-      warn(std::string("the handler failed for the lost watch: ") + e.what());
-    }
+    deliver_watch_lost();
   }
 
- public:
-  bool lost() const { return lost_; }
-
- private:
-  void deliver(const FileEvent& event) {
+  void deliver_and_remember(const FileEvent& event) {
     if (!event.is_directory) remember_modification_time(event.path);
-    try {
-      handler_->on_modified(event);
-    } catch (const std::exception& e) {
-      warn("the handler failed for " + event.path + ": " + e.what());
-    } catch (...) {
-      warn("the handler failed for " + event.path);
-    }
+    deliver(event);
   }
 
   UniqueFd inotify_;
   UniqueFd wake_;
-  FileEventHandler* handler_ = nullptr;
   fs::path root_;
   bool recursive_ = false;
-  bool started_ = false;
-  std::atomic<bool> stopping_{false};
   int root_wd_ = -1;
   std::atomic<bool> lost_{false};
   mutable std::mutex mutex_;
@@ -298,19 +254,10 @@ class FileWatcher::Impl {
   std::set<std::string> being_created_;  // files created and not yet closed; watcher thread only
   // Modification time of each file at its last delivered event or close; watcher thread only.
   std::map<std::string, std::int64_t> modified_at_;
-  std::thread thread_;
 };
 
-FileWatcher::FileWatcher() : impl_(std::make_unique<Impl>()) {}
-FileWatcher::~FileWatcher() = default;
+}  // namespace
 
-void FileWatcher::schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
-  impl_->schedule(handler, dir, recursive);
-}
-void FileWatcher::start() { impl_->start(); }
-void FileWatcher::stop() { impl_->stop(); }
-void FileWatcher::join() { impl_->join(); }
-std::vector<fs::path> FileWatcher::watched_directories() const { return impl_->watched_directories(); }
-bool FileWatcher::lost() const { return impl_->lost(); }
+std::unique_ptr<FileWatcher::System> FileWatcher::make_system() { return std::make_unique<InotifyWatcher>(); }
 
 }  // namespace tavelio

@@ -14,18 +14,13 @@
 //   copied in from outside the tree, which Windows reports as added rather
 //   than renamed. A file created empty is not reported until written to.
 // Removals, the old name of a rename and attribute changes deliver nothing.
-// Unlike inotify's, the watch begins with start(), not schedule(): Windows
-// records changes from the first read on.
+// Unlike inotify's, the watch begins with start() (the first read, on the
+// watcher's thread), not schedule(): Windows records changes from the first
+// read on.
 #include <windows.h>
 
-#include <atomic>
-#include <cstdio>
-#include <exception>
-#include <future>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/file_watcher.h"
@@ -41,8 +36,6 @@ constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_
 // ReadDirectoryChangesW takes at most 64 KiB for a directory on a network
 // share; the same size serves local disks well.
 constexpr DWORD kBufferSize = 64 * 1024;
-
-void warn(const std::string& text) { std::fprintf(stderr, "tavelio: file watcher: %s\n", text.c_str()); }
 
 class Handle {
  public:
@@ -83,20 +76,11 @@ bool has_content(const std::wstring& path) {
   return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
 }
 
-}  // namespace
-
-class FileWatcher::Impl {
+class DirectoryChangesWatcher final : public FileWatcher::System {
  public:
-  Impl() : io_done_(manual_reset_event()), stop_(manual_reset_event()) {}
+  DirectoryChangesWatcher() : io_done_(manual_reset_event()), stop_(manual_reset_event()) {}
 
-  ~Impl() {
-    stop();
-    join();
-  }
-
-  void schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
-    if (handler_ != nullptr) throw std::logic_error("the file watcher has a schedule already");
-    if (dir.empty()) throw FileWatchError("cannot watch an empty directory name");
+  void watch(const fs::path& dir, bool recursive) override {
     const std::string where = utf8_from_path(dir);
     Handle opened(CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
@@ -107,47 +91,17 @@ class FileWatcher::Impl {
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
       throw FileWatchError("cannot watch " + where + ": it is not a directory");
     dir_ = std::move(opened);
-    handler_ = &handler;
     root_ = dir;
     root_utf8_ = where;
     recursive_ = recursive;
   }
 
-  // The first read is asked for on the watcher's own thread, since Windows
-  // cancels a thread's pending reads when it ends; start() returns once it
-  // is in place, so that every change made after it is seen.
-  void start() {
-    if (handler_ == nullptr) throw std::logic_error("the file watcher has nothing scheduled");
-    if (started_ || stopping_) throw std::logic_error("a file watcher starts only once, and never after stop()");
-    started_ = true;
-    std::promise<void> listening;
-    std::future<void> listening_result = listening.get_future();
-    try {
-      thread_ = std::thread(&Impl::run, this, std::move(listening));
-    } catch (const std::system_error& e) {
-      throw FileWatchError(std::string("cannot start the watcher's thread: ") + e.what());
-    }
-    try {
-      listening_result.get();
-    } catch (...) {
-      thread_.join();
-      throw;
-    }
-  }
-
-  void stop() {
-    stopping_ = true;
-    SetEvent(stop_.get());
-  }
-
-  void join() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void wake() override { SetEvent(stop_.get()); }
 
   // Windows watches the whole tree itself: what is below the root now.
-  std::vector<fs::path> watched_directories() const {
+  std::vector<fs::path> watched_directories() const override {
     std::vector<fs::path> dirs;
-    if (handler_ == nullptr) return dirs;
+    if (!dir_.valid()) return dirs;
     dirs.push_back(root_);
     if (!recursive_) return dirs;
     std::error_code ec;
@@ -159,23 +113,16 @@ class FileWatcher::Impl {
     return dirs;
   }
 
- private:
-  bool ask_for_changes() {
-    ResetEvent(io_done_.get());
-    overlapped_ = OVERLAPPED{};
-    overlapped_.hEvent = io_done_.get();
-    return ReadDirectoryChangesW(dir_.get(), buffer_, kBufferSize, recursive_ ? TRUE : FALSE, kFilter, nullptr, &overlapped_,
-                                 nullptr) != 0;
-  }
+  // Not told on Windows yet: the watched directory's handle is shared for
+  // deleting, and a removal ends in the watcher's own error handling.
+  bool lost() const override { return false; }
 
-  void run(std::promise<void> listening) {
-    if (!ask_for_changes()) {
-      listening.set_exception(std::make_exception_ptr(
-          FileWatchError("cannot watch " + root_utf8_ + ": " + last_windows_error_text())));
-      return;
-    }
+  // The first read is asked for on the watcher's own thread, since Windows
+  // cancels a thread's pending reads when the thread ends.
+  void run(const std::function<void()>& listening) override {
+    if (!ask_for_changes()) throw FileWatchError("cannot watch " + root_utf8_ + ": " + last_windows_error_text());
     if (recursive_) touch_subdirectories();
-    listening.set_value();
+    listening();
     for (;;) {
       const HANDLE waits[2] = {stop_.get(), io_done_.get()};
       const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
@@ -193,7 +140,7 @@ class FileWatcher::Impl {
       // An empty answer: more changes came than the buffer holds.
       if (size == 0) warn("the change buffer of " + root_utf8_ + " overflowed; some changes were missed");
       else handle_batch(size);
-      if (stopping_) break;
+      if (stopping()) break;
       if (!ask_for_changes()) {
         warn("stopped: cannot watch " + root_utf8_ + " any longer: " + last_windows_error_text());
         return;
@@ -203,6 +150,15 @@ class FileWatcher::Impl {
     DWORD ignored = 0;
     if (CancelIoEx(dir_.get(), &overlapped_) || GetLastError() != ERROR_NOT_FOUND)
       GetOverlappedResult(dir_.get(), &overlapped_, &ignored, TRUE);
+  }
+
+ private:
+  bool ask_for_changes() {
+    ResetEvent(io_done_.get());
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = io_done_.get();
+    return ReadDirectoryChangesW(dir_.get(), buffer_, kBufferSize, recursive_ ? TRUE : FALSE, kFilter, nullptr, &overlapped_,
+                                 nullptr) != 0;
   }
 
   // Wine adds a directory below a recursive watch only once something has
@@ -221,7 +177,7 @@ class FileWatcher::Impl {
 
   void handle_batch(DWORD size) {
     std::wstring previous;
-    for (DWORD at = 0; at < size && !stopping_;) {
+    for (DWORD at = 0; at < size && !stopping();) {
       const auto* info = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
       const std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
       const std::wstring path = (root_ / name).native();
@@ -258,43 +214,19 @@ class FileWatcher::Impl {
     return modified;
   }
 
-  void deliver(const FileEvent& event) {
-    try {
-      handler_->on_modified(event);
-    } catch (const std::exception& e) {
-      warn("the handler failed for " + event.path + ": " + e.what());
-    } catch (...) {
-      warn("the handler failed for " + event.path);
-    }
-  }
-
   Handle dir_;
   Handle io_done_;
   Handle stop_;
   OVERLAPPED overlapped_{};
   alignas(DWORD) unsigned char buffer_[kBufferSize];
-  FileEventHandler* handler_ = nullptr;
   fs::path root_;
   std::string root_utf8_;
   bool recursive_ = false;
-  bool started_ = false;
-  std::atomic<bool> stopping_{false};
   std::set<std::wstring> created_empty_;  // files added empty, not yet written to; watcher thread only
-  std::thread thread_;
 };
 
-FileWatcher::FileWatcher() : impl_(std::make_unique<Impl>()) {}
-FileWatcher::~FileWatcher() = default;
+}  // namespace
 
-void FileWatcher::schedule(FileEventHandler& handler, const fs::path& dir, bool recursive) {
-  impl_->schedule(handler, dir, recursive);
-}
-void FileWatcher::start() { impl_->start(); }
-void FileWatcher::stop() { impl_->stop(); }
-void FileWatcher::join() { impl_->join(); }
-std::vector<fs::path> FileWatcher::watched_directories() const { return impl_->watched_directories(); }
-// Not told on Windows yet: the watched directory's handle is shared for
-// deleting, and a removal ends in the watcher's own error handling.
-bool FileWatcher::lost() const { return false; }
+std::unique_ptr<FileWatcher::System> FileWatcher::make_system() { return std::make_unique<DirectoryChangesWatcher>(); }
 
 }  // namespace tavelio

@@ -39,10 +39,10 @@ void launch_finished() {
   if (--p.count == 0) p.none_left.notify_all();
 }
 
-void wait_for_launchers() {
+bool wait_for_launchers(std::chrono::milliseconds limit) {
   Pending& p = pending();
   std::unique_lock lock(p.mutex);
-  p.none_left.wait(lock, [&p] { return p.count == 0; });
+  return p.none_left.wait_for(lock, limit, [&p] { return p.count == 0; });
 }
 
 void report_launch_failures(LaunchFailureReport report) {

@@ -3,6 +3,7 @@
 // that failed, for a window to show.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -12,9 +13,14 @@ namespace tavelio {
 void launch_started();
 void launch_finished();
 
-// Waits until every launcher started so far has ended. For a command-line
-// run that should not end before the player it asked for has been launched.
-void wait_for_launchers();
+// Waits until every launcher started so far has ended, or until `limit`
+// has passed; returns whether they all ended. For a command-line run that
+// should not end before the player it asked for has been launched, but
+// need not wait for the player itself: a launcher still running at the
+// limit is left to run (xdg-open without a desktop stays until the player
+// it started is closed), and its failure, should it come, is no longer
+// told of by this run.
+bool wait_for_launchers(std::chrono::milliseconds limit);
 
 // Hears of a launch that failed, by the path the launcher was given. Runs
 // on the thread that found the failure: the one that reaps the launcher,

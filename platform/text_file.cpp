@@ -93,6 +93,12 @@ void write_text_file(const fs::path& path, std::string_view text) {
   write_file_atomic(path, out);
 }
 
+void write_file_atomic(const fs::path& path, std::string_view bytes) { replace_through_temporary_file(path, bytes, true); }
+
+void write_file_replacing(const fs::path& path, std::string_view bytes) {
+  replace_through_temporary_file(path, bytes, false);
+}
+
 void copy_file_atomic(const fs::path& from, const fs::path& to) {
   write_file_atomic(to, read_file_bytes(from));
 }

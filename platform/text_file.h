@@ -91,4 +91,11 @@ void copy_file_atomic(const std::filesystem::path& from, const std::filesystem::
 // The same for a working file `from`, read as read_work_file reads it.
 void copy_work_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The system's side of write_file_atomic and write_file_replacing
+// (text_file_posix.cpp, text_file_windows.cpp): writes `bytes` to a new
+// temporary file beside `path` and renames it over `path`, with the data
+// on disk before the rename when `flush`. The temporary file goes on every
+// failure.
+void replace_through_temporary_file(const std::filesystem::path& path, std::string_view bytes, bool flush);
+
 }  // namespace tavelio

@@ -55,7 +55,7 @@ class TempFile {
     }
   }
 
-  void commit(const fs::path& target, bool flush = true) {
+  void commit(const fs::path& target, bool flush) {
     if (flush && ::fsync(fd_) != 0) fail("cannot flush", target, errno);
     const int fd = fd_;
     fd_ = -1;
@@ -72,16 +72,10 @@ class TempFile {
 
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+void replace_through_temporary_file(const fs::path& path, std::string_view bytes, bool flush) {
   TempFile temp(path);
   temp.write_all(bytes, path);
-  temp.commit(path);
-}
-
-void write_file_replacing(const fs::path& path, std::string_view bytes) {
-  TempFile temp(path);
-  temp.write_all(bytes, path);
-  temp.commit(path, false);
+  temp.commit(path, flush);
 }
 
 bool create_file_if_absent(const fs::path& path) {

@@ -78,7 +78,7 @@ class TempFile {
     }
   }
 
-  void commit(const fs::path& target, bool flush = true) {
+  void commit(const fs::path& target, bool flush) {
     if (flush && !FlushFileBuffers(file_.get())) fail("cannot flush", target);
     if (!file_.close()) fail("cannot close", target);
     // WRITE_THROUGH: the rename is on disk before this returns, like the
@@ -96,16 +96,10 @@ class TempFile {
 
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+void replace_through_temporary_file(const fs::path& path, std::string_view bytes, bool flush) {
   TempFile temp(path);
   temp.write_all(bytes, path);
-  temp.commit(path);
-}
-
-void write_file_replacing(const fs::path& path, std::string_view bytes) {
-  TempFile temp(path);
-  temp.write_all(bytes, path);
-  temp.commit(path, false);
+  temp.commit(path, flush);
 }
 
 bool create_file_if_absent(const fs::path& path) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/shared_state.h"
 #include "speech/speech_part_fetcher.h"
 #include "speech/speech_text_limit.h"
 
@@ -37,8 +38,8 @@ std::unique_ptr<SpeechEngine> make_google_engine(const std::string& text, Speech
 // other failure and stop.
 std::unique_ptr<SpeechEngine> make_device_engine(const std::string& text, SpeechFetchOptions fetch = {});
 
-enum class Voice { google, naver, device };
-// The engine of `voice`, made as above.
+// The engine of `voice` (convert/shared_state.h), made as above: the one
+// place where a voice becomes an engine.
 std::unique_ptr<SpeechEngine> make_speech_engine(Voice voice, const std::string& text, SpeechFetchOptions fetch = {});
 
 }  // namespace tavelio

@@ -1,20 +1,24 @@
 // The real program, started from a copy of build/dist/, driven through
 // Tk's send as a user would drive it: what the pane shows, what the
 // program prints, what lands in save/.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <sstream>
-#include <thread>
 
 #include "app/help_text.h"
 #include "app/tk_interp.h"
 #include "convert/messages.h"
-#include "convert/speech_stage.h"
 #include "platform/directory_lock.h"
+#include "program/version.h"
+#include "speech/speech_stage.h"
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
@@ -46,7 +50,7 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
 
   RunningProgram program(app, env);
   Remote window(program.pid());
-  EXPECT_EQ(window.send("wm title ."), "Tavelio v2.1");
+  EXPECT_EQ(window.send("wm title ."), version_num);
   EXPECT_EQ(window.pane(), help_text());
 
   window.send(".button1 invoke");  // nothing chosen yet
@@ -66,12 +70,6 @@ TEST(EndToEnd, AUserConvertsAFileInTheRealWindow) {
 
   window.send(".button2 invoke");
   EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
-
-  // A picture of the window for a person to look at, newest messages in view.
-  window.send(".frame.box see 1.0; update");
-  const fs::path shots = fs::path(TAVELIO_DIST_DIR).parent_path() / "screenshots";
-  fs::create_directories(shots);
-  test::run_process({"/usr/bin/import", "-window", "root", (shots / "main_window.png").string()});
 
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0);
@@ -157,6 +155,39 @@ TEST(EndToEnd, ATerminationSignalClosesTheWindowAndItsJobCleanly) {
     EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "left behind: " << e.path();
 }
 
+// A job that outlives the window's close: a step of a job that cannot be
+// stopped half-way, here KAKASI reading its table of variant kanji from a
+// FIFO that the test holds open without writing (as a dictionary on a
+// share that stopped answering would hold it). The program ends all the
+// same, the close's grace after it, saying so on standard error; the job
+// has written nothing.
+TEST(EndToEnd, AJobStillRunningAfterTheCloseIsLeftBehind) {
+  test::DistCopy app;
+  const fs::path input = app.dir() / "in.txt", table = app.dir() / "itaijidict";
+  test::write_bytes(input, "漢字");
+  ASSERT_EQ(mkfifo(table.c_str(), 0600), 0) << std::strerror(errno);
+  auto env = test::no_speech_server_env();
+  env["ITAIJIDICTPATH"] = table.string();
+
+  RunningProgram program(app, env);
+  Remote window(program.pid());
+  window.send("proc ::tk_getOpenFile args {return {" + input.string() + "}}");
+  window.send(".button3 invoke");
+  window.send(".button1 invoke");
+  // The FIFO opens for writing once KAKASI has it open for reading; its
+  // read then waits for bytes that never come.
+  int writer = -1;
+  ASSERT_TRUE(test::wait_until([&] { return (writer = open(table.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }))
+      << "the job never opened the table";
+  window.send("after 10 {destroy .}");
+  EXPECT_EQ(program.wait_exit(30s), 0) << program.errors();
+  close(writer);
+  EXPECT_NE(program.errors().find("tavelio: the conversion job was still running 2 s after the window closed; ending without it\n"),
+            std::string::npos)
+      << program.errors();
+  EXPECT_FALSE(fs::exists(app.dir() / "save" / "hiragana.docx"));
+}
+
 // The result blocks, newest first, alternate Hangul and hiragana: two jobs
 // that overlapped would have put two of a kind next to each other.
 bool results_alternate(const std::string& pane) {
@@ -184,10 +215,7 @@ TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
   const auto save = [&](const std::string& script) {
     ASSERT_EQ(test::run_process({"/bin/sh", "-c", script, "sh", input.string()}).exit_code, 0);
   };
-  const auto wait_for_plays = [&](std::size_t n) {
-    for (int i = 0; i < 1500 && launcher.calls().size() < n; ++i) std::this_thread::sleep_for(40ms);
-    return launcher.calls().size();
-  };
+  const auto wait_for_plays = [&](std::size_t n) { return launcher.wait_for_calls(n, std::chrono::minutes(1)).size(); };
 
   RunningProgram program(app, env);
   Remote window(program.pid());
@@ -207,26 +235,16 @@ TEST(EndToEnd, AutoModeConvertsAndPlaysEverySaveOfAnotherProgram) {
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 
   // A thousand rapid saves and one more: one job at a time, and the last
-  // save is what hangul.docx holds at the end.
+  // save is what hangul.docx holds at the end. Until the pane shows the
+  // job of the last save ended (its speech notice on top): every job before
+  // it has ended too, so the pane of that moment holds whole jobs only.
   save("i=0; while [ $i -lt 1000 ]; do printf 'とり' > \"$1\"; i=$((i+1)); done; printf 'さかな' > \"$1\"");
-  bool last_converted = false;
-  for (int i = 0; i < 1500 && !last_converted; ++i) {
-    std::this_thread::sleep_for(40ms);
-    try {
-      last_converted = test::independent_read_docx(app.dir() / "save" / "hangul.docx") == std::vector<std::string>{"사카나"};
-    } catch (const std::exception&) {
-    }
-  }
-  EXPECT_TRUE(last_converted);
-  // Until the pane stays the same for two seconds: the last job has ended.
-  std::string pane = window.pane();
-  for (int quiet = 0, i = 0; quiet < 20 && i < 600; ++i) {
-    std::this_thread::sleep_for(100ms);
-    const std::string now = window.pane();
-    quiet = now == pane ? quiet + 1 : 0;
-    pane = now;
-  }
+  const std::string last_job = speech_notice() + generating_banner() + result_block(ResultKind::hangul, "사카나");
+  std::string pane;
+  EXPECT_TRUE(test::wait_until([&] { return (pane = window.pane()).starts_with(last_job); }, std::chrono::minutes(1), 40ms));
   EXPECT_TRUE(results_alternate(pane));
+  // Any job after it read the same last save.
+  EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"사카나"});
 
   window.send("after 10 {destroy .}");
   EXPECT_EQ(program.wait_exit(10s), 0) << "closing ends the program with the watcher running";
@@ -347,19 +365,20 @@ TEST(EndToEnd, JobsLeaveNoMemoryBehind) {
   test::RunningProgram program(app, {});
   test::Remote window(program.pid());
   std::size_t total = 0;
+  // The no-file blocks in the pane, counted by the program.
+  const auto blocks = [&] {
+    return std::stoul(window.send("llength [.frame.box search -all -exact ファイルを右上 1.0 end]"));
+  };
+  // One click at a time, each once the job before has shown its block: a
+  // click while another's request still waits would merge into it.
   const auto jobs = [&](int n) {
-    total += static_cast<std::size_t>(n);
-    // Clicks a few milliseconds apart: each no-file job has ended before the
-    // next click, so none merges into a waiting request.
-    window.send("for {set i 0} {$i < " + std::to_string(n) + "} {incr i} {.button1 invoke; after 5; update}");
-    // Every job has shown its block once the pane holds all of them.
-    std::string pane;
-    for (int i = 0; i < 600; ++i) {
-      pane = window.pane();
-      std::size_t blocks = 0;
-      for (auto at = pane.find("ファイルを右上"); at != std::string::npos; at = pane.find("ファイルを右上", at + 1)) ++blocks;
-      if (blocks >= total) break;
-      std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < n; ++i) {
+      window.send(".button1 invoke");
+      ++total;
+      if (!test::wait_until([&] { return blocks() >= total; })) {
+        ADD_FAILURE() << "job " << total << " showed no block";
+        return;
+      }
     }
   };
   jobs(50);  // the allocator's and Tk's first growth

@@ -3,11 +3,15 @@
 #include <chrono>
 #include <thread>
 
+#include "app/colours.h"
 #include "app/help_text.h"
 #include "app/tavelio_app.h"
 #include "app/widget_names.h"
+#include "app/widget_table.h"
 #include "convert/messages.h"
-#include "convert/speech_stage.h"
+#include "program/version.h"
+#include "speech/playback.h"
+#include "speech/speech_stage.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
@@ -22,8 +26,55 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace w = widgets;
+namespace c = colours;
 using test::read_bytes;
 using test::write_bytes;
+
+// The Tk class a row of `kind` makes.
+std::string tk_class_of(WidgetKind kind) {
+  switch (kind) {
+    case WidgetKind::radiobutton:
+      return "Radiobutton";
+    case WidgetKind::checkbutton:
+      return "Checkbutton";
+    case WidgetKind::label:
+      return "Label";
+    case WidgetKind::entry:
+      return "Entry";
+    case WidgetKind::button:
+    case WidgetKind::pad:
+      break;
+  }
+  return "Button";
+}
+
+// The options a widget made from `row` shows: the row's own, and the
+// colours of its kind (colours.h).
+std::vector<std::pair<std::string, std::string>> options_of(const WidgetRow& row) {
+  std::vector<std::pair<std::string, std::string>> options;
+  const auto add = [&](std::string name, std::string_view value) { options.emplace_back(std::move(name), value); };
+  if (row.kind != WidgetKind::entry) add("-text", row.text);
+  if (row.command != nullptr) add("-command", row.command);
+  if (row.variable != nullptr) add("-variable", row.variable);
+  if (row.value != nullptr) add("-value", row.value);
+  if (row.state != nullptr) add("-state", row.state);
+  if (row.width > 0) add("-width", std::to_string(row.width));
+  if (row.height > 0) add("-height", std::to_string(row.height));
+  const bool on_the_pane = row.kind == WidgetKind::entry || row.kind == WidgetKind::pad;
+  add("-background", on_the_pane ? c::bg_box : c::bg_btn);
+  add("-foreground", row.kind == WidgetKind::entry ? c::text_box : c::text_btn);
+  if (row.kind != WidgetKind::label && row.kind != WidgetKind::checkbutton) add("-borderwidth", "0");
+  if (row.kind == WidgetKind::radiobutton || row.kind == WidgetKind::checkbutton) {
+    add("-activebackground", c::bg_btn);
+    add("-activeforeground", c::text_btn);
+    add("-selectcolor", c::bg_box);
+  }
+  if (row.kind == WidgetKind::pad) {
+    add("-activebackground", c::pad_bg);
+    add("-highlightbackground", c::bg_btn);
+  }
+  return options;
+}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -59,10 +110,10 @@ class WindowTest : public ::testing::Test {
 
 TEST_F(WindowTest, StartUpBuildsTheWindowOfTheTables) {
   tcl("update");
-  EXPECT_EQ(tcl("wm title ."), "Tavelio v2.1");
-  EXPECT_EQ(tcl("winfo width ."), "600");
-  EXPECT_EQ(tcl("winfo height ."), "500");
-  EXPECT_EQ(option(".", "-background"), "#2f2f31");
+  EXPECT_EQ(tcl("wm title ."), version_num);
+  EXPECT_EQ(tcl("winfo width ."), std::to_string(kWindowWidth));
+  EXPECT_EQ(tcl("winfo height ."), std::to_string(kWindowHeight));
+  EXPECT_EQ(option(".", "-background"), c::bg_root);
   EXPECT_EQ(pane(), help_text());
   const std::string help = help_text();
   EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 24);
@@ -72,53 +123,41 @@ TEST_F(WindowTest, StartUpBuildsTheWindowOfTheTables) {
   EXPECT_EQ(tcl("lsort -integer [lmap i [image names] {if {![string match tavelio_icon* $i]} continue; image width $i}]"),
             "16 32 48 64 256");
 
-  struct Place {
-    std::string path;
-    int x, y;
-  } const places[] = {
-      {w::canvas, 400, 0},    {w::frame, 5, 70},       {w::box_s, 155, 12},     {w::button1, 10, 10},
-      {w::button2, 83, 10},   {w::button3, 325, 10},   {w::r_button4, 421, 32}, {w::r_button5, 473, 32},
-      {w::r_button6, 525, 32}, {w::button6, 155, 40},  {w::check_box1, 421, 95}, {w::check_box2, 421, 120},
-      {w::check_box3, 421, 145},
-      {".pad1", 431, 210},    {".pad2", 510, 210},     {".pad3", 431, 280},     {".pad4", 510, 280},
-      {".pad5", 431, 350},    {".pad6", 510, 350},     {".pad7", 431, 420},     {".pad8", 510, 420},
-      {w::label1, 425, 5},    {w::label2, 425, 75},    {w::label3, 425, 180},
-  };
-  for (const auto& p : places) {
-    EXPECT_EQ(tcl("winfo x " + p.path), std::to_string(p.x)) << p.path;
-    EXPECT_EQ(tcl("winfo y " + p.path), std::to_string(p.y)) << p.path;
+  // Every widget where the table puts it, showing what its row says in the
+  // colours of its kind.
+  for (const WidgetRow& row : kWidgetTable) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(tcl(std::string("winfo class ") + row.path), tk_class_of(row.kind));
+    EXPECT_EQ(tcl(std::string("winfo x ") + row.path), std::to_string(row.x));
+    EXPECT_EQ(tcl(std::string("winfo y ") + row.path), std::to_string(row.y));
+    for (const auto& [name, value] : options_of(row)) EXPECT_EQ(option(row.path, name), value) << name;
   }
-  EXPECT_EQ(tcl("winfo width .frame") + "x" + tcl("winfo height .frame"), "395x500");
-  EXPECT_EQ(std::stoi(tcl("winfo width .frame.box")) + std::stoi(tcl("winfo width .frame.box_scrollbar")), 395);
-  EXPECT_EQ(tcl("winfo height .frame.box"), "425");
-  EXPECT_EQ(option(w::canvas, "-width") + "x" + option(w::canvas, "-height"), "200x500");
+  // The canvas and the message pane, from the table's sizes.
+  EXPECT_EQ(tcl("winfo x .canvas") + "," + tcl("winfo y .canvas"), std::to_string(kCanvasX) + ",0");
+  EXPECT_EQ(tcl("winfo x .frame") + "," + tcl("winfo y .frame"), std::to_string(kPaneX) + "," + std::to_string(kPaneY));
+  EXPECT_EQ(tcl("winfo width .frame") + "x" + tcl("winfo height .frame"),
+            std::to_string(kPaneWidth) + "x" + std::to_string(kPaneHeight));
+  EXPECT_EQ(std::stoi(tcl("winfo width .frame.box")) + std::stoi(tcl("winfo width .frame.box_scrollbar")), kPaneWidth);
+  EXPECT_EQ(tcl("winfo height .frame.box"), std::to_string(kPaneTextHeight));
+  EXPECT_EQ(option(w::box, "-background"), c::bg_box);
+  EXPECT_EQ(option(w::box, "-foreground"), c::text_box);
+  EXPECT_EQ(option(w::canvas, "-width") + "x" + option(w::canvas, "-height"),
+            std::to_string(kCanvasWidth) + "x" + std::to_string(kWindowHeight));
   EXPECT_EQ(option(w::canvas, "-borderwidth"), "0");
-
-  struct Option {
-    std::string path, name, value;
-  } const options[] = {
-      {w::button1, "-text", "変換 (c)"},        {w::button2, "-text", "再生 (v)"},     {w::button3, "-text", "ファイル\n選択"},
-      {w::button1, "-width", "8"},              {w::button1, "-height", "3"},          {w::button1, "-background", "#565a5d"},
-      {w::button1, "-foreground", "#eee5d9"},   {w::button1, "-borderwidth", "0"},     {w::button6, "-text", "保存先を開く"},
-      {w::button6, "-width", "22"},             {w::r_button4, "-text", "男"},         {w::r_button5, "-text", "女"},
-      {w::r_button5, "-value", "1"},            {w::r_button4, "-selectcolor", "#222220"},
-      {w::r_button6, "-text", "端末"},          {w::r_button6, "-value", "2"},         {w::r_button6, "-variable", "var"},
-      {w::r_button6, "-selectcolor", "#222220"}, {w::r_button6, "-borderwidth", "0"},
-      {w::check_box1, "-text", "自動変換・自動再生"}, {w::check_box1, "-state", "disabled"},
-      {w::check_box2, "-text", "差分のみ変換"},  {w::check_box2, "-state", "active"},
-      {w::check_box3, "-text", "常に前面に表示"}, {w::check_box3, "-activebackground", "#565a5d"},
-      {".pad1", "-text", "1\n(q)"},             {".pad8", "-text", "8\n(f)"},          {".pad1", "-width", "7"},
-      {".pad1", "-background", "#222220"},      {".pad1", "-activebackground", "#7dc8ff"},
-      {w::label1, "-text", "音声選択"},          {w::label2, "-text", "モード切替"},     {w::label3, "-text", "パッド"},
-      {w::box, "-background", "#222220"},       {w::box, "-foreground", "#7dc8ff"},    {w::box_s, "-width", "27"},
-      {w::canvas, "-background", "#565a5d"},
-  };
-  for (const auto& o : options) EXPECT_EQ(option(o.path, o.name), o.value) << o.path << " " << o.name;
-  EXPECT_EQ(tcl(".canvas coords [lindex [.canvas find all] 2]"), "15.0 190.0 185.0 485.0");
-  EXPECT_EQ(tcl(".canvas itemcget 1 -outline"), "#eee5d9");
+  EXPECT_EQ(option(w::canvas, "-background"), c::bg_btn);
+  const std::string frames = tcl(".canvas find all");
+  ASSERT_EQ(std::count(frames.begin(), frames.end(), ' ') + 1, std::ssize(kGroupFrames)) << frames;
+  for (std::size_t i = 0; i < std::size(kGroupFrames); ++i) {
+    const Rectangle& r = kGroupFrames[i];
+    const std::string item = "[lindex [.canvas find all] " + std::to_string(i) + "]";
+    EXPECT_EQ(tcl(".canvas coords " + item), std::to_string(r.x1) + ".0 " + std::to_string(r.y1) + ".0 " +
+                                                 std::to_string(r.x2) + ".0 " + std::to_string(r.y2) + ".0");
+    EXPECT_EQ(tcl(".canvas itemcget " + item + " -outline"), c::text_btn);
+    EXPECT_EQ(tcl(".canvas itemcget " + item + " -fill"), c::bg_btn);
+  }
 
   EXPECT_EQ(app->tk().get_var("var"), "0") << "男 shows as selected";
-  EXPECT_EQ(app->state().var_num.load(), kVoiceUnset);
+  EXPECT_EQ(app->state().var_num.load(), std::nullopt);
 }
 
 TEST_F(WindowTest, ChoosingAFileRecordsItAndACancelClearsIt) {
@@ -176,10 +215,12 @@ TEST_F(WindowTest, ConvertShowsTheBlocksNewestOnTopAndKeepsTypedText) {
   EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
 }
 
-TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenAgain) {
+// Change-only mode's golden sequence in the window: the file chosen once,
+// 差分のみ変換 ticked, each step's file saved and converted.
+TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedTextUntilAFileIsChosenAgain) {
   restart_server();
-  const fs::path in = dir / "diary.txt";
-  write_bytes(in, "きょうは　はれ。\n");
+  const std::vector<test::GoldenCase> steps = test::golden_steps("change-only");
+  const fs::path in = steps.front().write_input(dir.path());
   choose(in.string());
   tcl(std::string(w::check_box2) + " invoke");  // tick 差分のみ変換
   ASSERT_TRUE(app->state().checkON_2.load());
@@ -187,30 +228,32 @@ TEST_F(WindowTest, ChangeOnlyModeConvertsOnlyTheAddedSentenceUntilAFileIsChosenA
     tcl(std::string(w::button1) + " invoke");
     settle();
   };
+  // A job's blocks, newest on top: its speech notices above its results.
   const auto one_job = [](const std::string& hiragana, const std::string& hangul) {
     return speech_notice() + generating_banner() + result_block(ResultKind::hangul, hangul) +
            result_block(ResultKind::hiragana, hiragana);
   };
-  const std::string whole = one_job("きょうは\u3000\u3000はれ。\u3000\u3000", "쿄우와\u3000\u3000하레。\u3000\u3000");
-  convert();
-  EXPECT_EQ(pane(), whole + help_text());
-
-  write_bytes(in, "きょうは　はれ。\nあしたは　あめ。\n");  // the user adds a sentence
-  convert();
-  const std::string added = one_job("あしたは\u3000\u3000あめ。\u3000\u3000", "아시타와\u3000\u3000아메。\u3000\u3000");
-  EXPECT_EQ(pane(), added + whole + help_text());
-  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hiragana.docx"), std::vector<std::string>{"あしたは\u3000\u3000あめ。\u3000\u3000"});
-  EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"아시타와\u3000\u3000아메。\u3000\u3000"});
-  EXPECT_EQ(server->requests().back().text.find("하레"), std::string::npos) << "only the addition is spoken";
-
-  convert();  // saved, nothing new
-  EXPECT_EQ(pane(), no_change_error() + added + whole + help_text());
+  std::string shown = help_text();
+  for (const test::GoldenCase& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(step.write_input(dir.path()), in);  // the user saves the file
+    const std::size_t asked = server->requests().size();
+    convert();
+    shown = (step.converts() ? one_job(*step.hiragana, *step.hangul) : step.blocks) + shown;
+    EXPECT_EQ(pane(), shown);
+    if (!step.converts()) {
+      EXPECT_EQ(server->requests().size(), asked) << "nothing to speak";
+      continue;
+    }
+    EXPECT_EQ(test::independent_read_docx({dir / "save" / "hiragana.docx", dir / "save" / "hangul.docx"}),
+              (std::vector<std::vector<std::string>>{{*step.hiragana}, {*step.hangul}}));
+    ASSERT_EQ(server->requests().size(), asked + 1);
+    EXPECT_NE(step.hangul->find(server->requests().back().text), std::string::npos) << "only this step's text is spoken";
+  }
 
   choose(in.string());  // choosing the file again starts afresh
   convert();
-  const std::string both = one_job("きょうは\u3000\u3000はれ。\u3000\u3000あしたは\u3000\u3000あめ。\u3000\u3000",
-                                   "쿄우와\u3000\u3000하레。\u3000\u3000아시타와\u3000\u3000아메。\u3000\u3000");
-  EXPECT_EQ(pane(), both + no_change_error() + added + whole + help_text());
+  EXPECT_EQ(pane(), one_job("かな\u3000たべる", "카나\u3000타베루") + shown);
 }
 
 TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
@@ -224,12 +267,12 @@ TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
     ASSERT_FALSE(server->requests().empty());
     EXPECT_EQ(server->requests().back().path, path);
   }
-  EXPECT_EQ(app->state().var_num.load(), 0);
+  EXPECT_EQ(app->state().var_num.load(), Voice::google);
 
   // "端末": the voice on the device, which asks the server nothing.
   const std::size_t asked = server->requests().size();
   tcl(std::string(w::r_button6) + " invoke");
-  EXPECT_EQ(app->state().var_num.load(), kVoiceDevice);
+  EXPECT_EQ(app->state().var_num.load(), Voice::device);
   tcl(std::string(w::button1) + " invoke");
   settle();
   EXPECT_EQ(server->requests().size(), asked);
@@ -238,10 +281,13 @@ TEST_F(WindowTest, RadioButtonsChooseTheEngine) {
 
 TEST_F(WindowTest, RequestsDuringAJobWaitOnceAndNeverRunInParallel) {
   const test::ScopedEnv every_part_fetched("TAVELIO_SPEECH_CACHE", "off");  // so each job's speech is a request
-  restart_server(R"({"delay_ms": 400})");
+  restart_server(R"({"gate": [1]})");  // the first job waits for its sound until the clicks are done
   write_bytes(dir / "in.txt", "かな");
   choose((dir / "in.txt").string());
-  for (int i = 0; i < 5; ++i) tcl(std::string(w::button1) + " invoke");
+  tcl(std::string(w::button1) + " invoke");
+  ASSERT_TRUE(server->wait_held(1));
+  for (int i = 0; i < 4; ++i) tcl(std::string(w::button1) + " invoke");
+  server->release(1);
   settle();
   const std::string one_job = speech_notice() + generating_banner() + result_block(ResultKind::hangul, "카나") +
                               result_block(ResultKind::hiragana, "かな");
@@ -289,9 +335,12 @@ TEST_F(WindowTest, ClosingEndsQuicklyEvenWhileAJobWaitsOnTheNetwork) {
   tcl(std::string(w::button1) + " invoke");
   ASSERT_TRUE(test::wait_until([&] { return !server->requests().empty(); })) << "the job never asked the server";
   tcl("after 100 {destroy .}");
+  // Unanswered, the request would wait a minute (its limit): a close within
+  // half a minute stopped it. Half a minute is a bound for a loaded machine
+  // and the sanitizers, not a claim of how quick the stop is.
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(app->run());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_TRUE(app->run(std::chrono::seconds(30))) << "the job still runs";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"카나"});
 }
 

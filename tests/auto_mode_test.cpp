@@ -8,30 +8,31 @@
 #include <functional>
 #include <mutex>
 #include <set>
-#include <thread>
 
-#include "app/own_writes.h"
 #include "app/tavelio_app.h"
 #include "app/widget_names.h"
 #include "convert/messages.h"
 #include "platform/directory_lock.h"
+#include "platform/path_text.h"
+#include "platform/pending_launches.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
 
 namespace fs = std::filesystem;
 namespace w = widgets;
-using namespace std::chrono_literals;
 using test::write_bytes;
 
 // Whole seconds that the test sets. A second moves on only when the test
 // says so, and then only once every look that waited for the earlier
-// seconds is done: a look still under way would see the test's next save.
+// seconds is done, or was to come: a look still under way would see the
+// test's next save.
 class TestClock : public SecondClock {
  public:
   explicit TestClock(std::int64_t now) : now_(now) {}
@@ -39,8 +40,13 @@ class TestClock : public SecondClock {
     std::lock_guard lock(mutex_);
     return now_;
   }
+  void after_to_come(std::int64_t second) const override {
+    std::lock_guard lock(mutex_);
+    to_come_.insert(second);
+  }
   bool after(std::int64_t second, std::stop_token stop, const std::function<void()>& then) const override {
     std::unique_lock lock(mutex_);
+    to_come_.erase(to_come_.begin(), to_come_.upper_bound(second));
     const auto waiting = waiting_.insert(second);
     const bool over = changed_.wait(lock, stop, [&] { return now_ > second; });
     if (over) {
@@ -52,17 +58,22 @@ class TestClock : public SecondClock {
     changed_.notify_all();
     return over;
   }
+  // Moves on a second; returns once that work is done (a minute at most).
   void next_second() {
     std::unique_lock lock(mutex_);
     ++now_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return waiting_.empty() || *waiting_.begin() >= now_; });
+    const bool done = changed_.wait_for(lock, std::chrono::minutes(1), [&] {
+      return (waiting_.empty() || *waiting_.begin() >= now_) && (to_come_.empty() || *to_come_.begin() >= now_);
+    });
+    if (!done) ADD_FAILURE() << "the work for a second before " << now_ << " did not end within a minute";
   }
 
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable_any changed_;
   mutable std::multiset<std::int64_t> waiting_;
+  mutable std::multiset<std::int64_t> to_come_;  // after() calls announced, not begun
   std::int64_t now_;
 };
 
@@ -88,14 +99,15 @@ class AutoModeTest : public ::testing::Test {
     tcl(std::string(w::button3) + " invoke");
   }
   void click(const char* widget) { tcl(std::string(widget) + " invoke"); }
+  std::string pane() { return tcl(std::string(w::box) + " get 1.0 end-1c"); }
   void wait_watched(const fs::path& d) {
-    for (int i = 0; i < 3000; ++i) {
+    const bool watched = test::wait_until([&] {
       if (FileWatcher* watcher = app->auto_mode().observer())
         for (const auto& p : watcher->watched_directories())
-          if (p == d) return;
-      std::this_thread::sleep_for(10ms);
-    }
-    FAIL() << d << " is not watched";
+          if (p == d) return true;
+      return false;
+    });
+    ASSERT_TRUE(watched) << d << " is not watched";
   }
   void auto_mode_on(const fs::path& selected) {
     choose(selected);
@@ -107,41 +119,55 @@ class AutoModeTest : public ::testing::Test {
   // job may read a file that a save has just truncated: no speech then).
   std::size_t jobs() {
     tcl("update");
-    const std::string pane = tcl(std::string(w::box) + " get 1.0 end-1c");
+    const std::string text = pane();
     std::size_t n = 0;
-    for (std::size_t at = pane.find("ひらがなへの変換結果"); at != std::string::npos; at = pane.find("ひらがなへの変換結果", at + 1)) ++n;
+    for (std::size_t at = text.find("ひらがなへの変換結果"); at != std::string::npos; at = text.find("ひらがなへの変換結果", at + 1)) ++n;
     return n;
   }
-  // Polls until `n` jobs have shown their hiragana result (a minute at most).
+  // Waits until `n` jobs have shown their hiragana result (a minute at most).
   bool reach_jobs(std::size_t n) {
-    for (int i = 0; i < 12000 && jobs() < n; ++i) std::this_thread::sleep_for(5ms);
-    return jobs() >= n;
+    return test::wait_until([&] { return jobs() >= n; });
+  }
+  // Waits until the pane shows `block` (a minute at most).
+  bool shown(const std::string& block) {
+    return test::wait_until([&] {
+      tcl("update");
+      return pane().find(block) != std::string::npos;
+    });
   }
   // Returns once the watcher has handled every event before this call: it
   // handles them in order, and the new directory it then watches comes last.
   void events_handled() {
-    const fs::path marker = docs / ("handled" + std::to_string(++markers));
+    const fs::path marker = path_from_utf8(app->state().target_dir.get()) / ("handled" + std::to_string(++markers));
     fs::create_directories(marker);
     wait_watched(marker);
   }
-  // Gives a loop of jobs (each job's writes starting the next) the time to
-  // show: seconds go by, and each job has ended before the next look.
-  void expect_no_loop() {
-    for (int i = 0; i < 10; ++i) {
-      clock.next_second();
-      std::this_thread::sleep_for(100ms);
-      app->jobs().wait_idle();
-    }
-  }
-  // Polls until `n` jobs got that far and no job runs or waits.
-  void wait_jobs(std::size_t n) {
-    for (int i = 0; i < 3000 && jobs() < n; ++i) std::this_thread::sleep_for(10ms);
+  // Returns once no job runs or waits and the players the jobs started
+  // have been launched (the fake one records its call before it ends).
+  void jobs_ended() {
     app->jobs().wait_idle();
+    EXPECT_TRUE(wait_for_launchers(std::chrono::minutes(1))) << "a launcher never ended";
     tcl("update");
   }
+  // Waits until `n` jobs got that far, then until they have ended.
+  void wait_jobs(std::size_t n) {
+    EXPECT_TRUE(reach_jobs(n)) << jobs() << " jobs of " << n;
+    jobs_ended();
+  }
+  // Returns once everything the file events so far can start has ended:
+  // the watcher has handled them, the looks at their repeats are over
+  // (their second has passed) and the jobs they asked for have ended. A
+  // loop of jobs (each job's writes starting the next) has shown its next
+  // job by then, with no time given to it.
+  void all_handled() {
+    jobs_ended();
+    events_handled();
+    clock.next_second();
+    jobs_ended();
+  }
 
-  // The cases space their saves by the speech service's delay: every part is
-  // fetched, none comes from the cache.
+  // Every part is fetched, none comes from the cache: each job that speaks
+  // asks the server, and the gates count its requests.
   test::ScopedEnv no_speech_cache{"TAVELIO_SPEECH_CACHE", "off"};
   test::TempDir dir;
   const fs::path docs = dir / "docs";
@@ -233,9 +259,10 @@ TEST_F(AutoModeTest, WhichFileEventsStartAConversion) {
 }
 
 TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
-  // Each speech request takes 1.5 s, so a job is surely still running when
-  // the next step comes; each save below comes in a second of its own.
-  restart_server(R"({"delay_ms": 1500})");
+  // Every job asks for one sound; the second, fourth and sixth wait at the
+  // server's gate until the test has clicked or saved, so that their jobs
+  // are surely still running then. Each save comes in a second of its own.
+  restart_server(R"({"gate": [2, 4, 6]})");
   auto_mode_on(input);
 
   click(w::button1);  // the convert button while auto mode is on: no playback
@@ -245,29 +272,34 @@ TEST_F(AutoModeTest, EachJobPlaysExactlyWhenItsOwnStartAskedForIt) {
   // A save during a button's job: the button's job stays silent, the job
   // of the save plays after it.
   click(w::button1);
-  ASSERT_TRUE(reach_jobs(2));
+  ASSERT_TRUE(server->wait_held(2));
   clock.next_second();
   write_bytes(input, "かなかな");
+  events_handled();  // the save's job is asked for while the button's waits
+  server->release(2);
   wait_jobs(3);
-  EXPECT_EQ(launcher.wait_for_calls(1).size(), 1u);
+  EXPECT_EQ(launcher.calls().size(), 1u);
 
   // A click during the watcher's job leaves that job's playback alone.
   clock.next_second();
   write_bytes(input, "かな");
-  ASSERT_TRUE(reach_jobs(4));
+  ASSERT_TRUE(server->wait_held(4));
   click(w::button1);
+  server->release(4);
   wait_jobs(5);
-  EXPECT_EQ(launcher.wait_for_calls(2).size(), 2u);
+  EXPECT_EQ(launcher.calls().size(), 2u);
 
   // Unticked while the watcher's job waits for its speech: no playback, and
   // the trigger flag is reset all the same.
   clock.next_second();
   write_bytes(input, "かなかなか");
-  ASSERT_TRUE(reach_jobs(6));
+  ASSERT_TRUE(server->wait_held(6));
   click(w::check_box1);
+  server->release(6);
   wait_jobs(6);
   EXPECT_EQ(launcher.calls().size(), 2u);
   EXPECT_EQ(app->state().var_btn1.load(), Trigger::stop);
+  EXPECT_EQ(server->requests().size(), 6u) << "one sound a job";
 }
 
 TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
@@ -281,7 +313,7 @@ TEST_F(AutoModeTest, TheJobsOwnWriteOfTheSelectedFileStartsNoLoop) {
   clock.next_second();
   test::independent_write_docx(hiragana, {"ねこ"});  // the user's save
   wait_jobs(2);
-  expect_no_loop();
+  all_handled();
   EXPECT_EQ(jobs(), 2u);
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"네코"});
 
@@ -309,11 +341,9 @@ TEST_F(AutoModeTest, ALookAfterTheJobsOwnRewriteOfTheSelectedFileFindsNoSave) {
   clock.next_second();
   test::independent_write_docx(hiragana, {"ねこ"});  // the user's save
   wait_jobs(2);
-  // The job's write is handled within the save's second: its notice is the
-  // dropped one.
-  fs::create_directory(dir / "save" / "handled");
-  wait_watched(dir / "save" / "handled");
-  expect_no_loop();
+  // The job's write is handled within the save's second (all_handled moves
+  // the second on only after that): its notice is the dropped one.
+  all_handled();
   const std::string out = testing::internal::GetCapturedStdout();
 
   std::size_t changed = 0;
@@ -337,7 +367,7 @@ TEST_F(AutoModeTest, AJobsOwnWriteOfAFileBearingTheSelectedNameStartsNothing) {
   auto_mode_on(mine);
   test::independent_write_docx(mine, {"いぬ"});  // the user's save
   wait_jobs(1);
-  expect_no_loop();
+  all_handled();
   EXPECT_EQ(jobs(), 1u);
   EXPECT_EQ(test::independent_read_docx(dir / "save" / "hangul.docx"), std::vector<std::string>{"이누"});
 }
@@ -346,31 +376,32 @@ TEST_F(AutoModeTest, AJobsOwnWriteOfAFileBearingTheSelectedNameStartsNothing) {
 // same second or not, is converted too: the last save is what the
 // documents hold at the end.
 TEST_F(AutoModeTest, ASaveAfterTheJobReadTheFileIsConverted) {
-  restart_server(R"({"delay_ms": 300})");  // the job still runs at the second save
+  // Each round's first job waits at the server's gate (requests 1, 3 and 5)
+  // until the second save is made: it has read the file before that save.
+  restart_server(R"({"gate": [1, 3, 5]})");
   auto_mode_on(input);
-  const std::string pane_path = std::string(w::box) + " get 1.0 end-1c";
   struct Round {
     const char* first;
     const char* second;
     const char* second_hangul;
-  } const rounds[] = {{"ねこ", "いぬ", "이누"}, {"とり", "さかな", "사카나"}, {"うし", "うま", "우마"}};
+    bool same_second;  // the second save's notice a repeat of the first's second, or in a later one
+  } const rounds[] = {{"ねこ", "いぬ", "이누", true}, {"とり", "さかな", "사카나", false}, {"うし", "うま", "우마", true}};
+  int first_request = 1;
   for (const Round& r : rounds) {
     SCOPED_TRACE(r.second);
-    const std::size_t before = jobs();
     clock.next_second();
     write_bytes(input, r.first);
-    ASSERT_TRUE(reach_jobs(before + 1));  // that job has read the first save
+    ASSERT_TRUE(server->wait_held(first_request));  // that job has read the first save
+    if (!r.same_second) clock.next_second();
     write_bytes(input, r.second);
-    clock.next_second();  // whether its notice came before or after
-    bool converted = false;
-    for (int i = 0; i < 6000 && !converted; ++i) {
-      tcl("update");
-      converted = tcl(pane_path).find(result_block(ResultKind::hangul, r.second_hangul)) != std::string::npos;
-      if (!converted) std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(converted);
-    app->jobs().wait_idle();
+    events_handled();
+    clock.next_second();  // the look at a repeat of the first's second is over
+    server->release(first_request);
+    EXPECT_TRUE(shown(result_block(ResultKind::hangul, r.second_hangul)));
+    jobs_ended();
+    first_request += 2;
   }
+  EXPECT_EQ(server->requests().size(), 6u) << "one job for each save";
 }
 
 // The watched folder removed or moved away: auto mode goes off, the box
@@ -386,16 +417,13 @@ TEST_F(AutoModeTest, TheWatchedFolderGoneUnticksTheBoxAndSaysWhy) {
       fs::rename(docs, dir / "moved");
     else
       fs::remove_all(docs);
-    bool unticked = false;
-    for (int i = 0; i < 6000 && !unticked; ++i) {
+    ASSERT_TRUE(test::wait_until([&] {
       tcl("update");
-      unticked = tcl(std::string("set ") + w::check_dog_value) == "0";
-      if (!unticked) std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(unticked);
+      return tcl(std::string("set ") + w::check_dog_value) == "0";
+    }));
     EXPECT_FALSE(app->state().var_check.load());
     EXPECT_EQ(app->auto_mode().observer(), nullptr);
-    EXPECT_TRUE(tcl(std::string(w::box) + " get 1.0 end-1c").starts_with(watch_lost_error()));
+    EXPECT_TRUE(pane().starts_with(watch_lost_error()));
 
     fs::remove_all(dir / "moved");
     fs::create_directories(docs);
@@ -429,12 +457,6 @@ TEST_F(AutoModeTest, ClosingTheWindowStopsTheWatcher) {
   tcl("after 100 {destroy .}");
   EXPECT_TRUE(app->run());
   EXPECT_EQ(app->auto_mode().observer(), nullptr);
-}
-
-// Polls `count` until it reaches `n`, a minute at most.
-bool reaches(const std::atomic<int>& count, int n) {
-  for (int i = 0; i < 6000 && count < n; ++i) std::this_thread::sleep_for(10ms);
-  return count >= n;
 }
 
 // The handler's own rules, on events made up here, so that the times are
@@ -500,33 +522,15 @@ TEST(Dog, ANoticeDroppedAsARepeatLooksAgainOnceItsSecondIsOver) {
   handler.on_modified({dir.path().string() + "/other.txt", false});
   EXPECT_EQ(requests, 1);
   EXPECT_EQ(looks, 0) << "not while the second lasts";
-  clock.next_second();
-  EXPECT_TRUE(reaches(looks, 1));
+  clock.next_second();  // returns once the look it lets go has ended
+  EXPECT_EQ(looks, 1);
 
   // The next second: a request, a drop, a look of its own.
   handler.on_modified({in, false});
   handler.on_modified({in, false});
   EXPECT_EQ(requests, 2);
   clock.next_second();
-  EXPECT_TRUE(reaches(looks, 2));
-}
-
-TEST(OwnWrites, TellsAJobsWriteFromALaterSave) {
-  test::TempDir dir;
-  const fs::path doc = dir / "hiragana.docx", sound = dir / "sound.mp3", other = dir / "other.txt";
-  OwnWrites own({doc, sound});
-  write_bytes(other, "x");
-  own.job_started();
-  write_bytes(doc, "by the job");
-  own.record(doc);
-  write_bytes(sound, "by the job, unrecorded");
-  own.job_ended();
-  EXPECT_TRUE(own.written_by_a_job(doc));
-  EXPECT_TRUE(own.written_by_a_job(sound)) << "recorded at the job's end";
-  EXPECT_FALSE(own.written_by_a_job(other));
-  EXPECT_FALSE(own.written_by_a_job(dir / "missing"));
-  write_bytes(doc, "by the user, longer");
-  EXPECT_FALSE(own.written_by_a_job(doc));
+  EXPECT_EQ(looks, 2);
 }
 
 }  // namespace

@@ -8,14 +8,17 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/directory_lock.h"
 
 #include "convert/messages.h"
+#include "program/version.h"
+#include "speech/speech_stage.h"
 #include "tests/support/dist_copy.h"
 #include "tests/support/docx_fixtures.h"
-#include "convert/speech_stage.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/golden_case.h"
 #include "tests/support/mpeg_frames.h"
@@ -131,24 +134,17 @@ TEST(CommandLine, ChangesPrintsTheAddedTextAndTheDiagnosticLines) {
   }
 }
 
+// Change-only mode's golden sequence: each run keeps the text it read in
+// the program's directory for the next.
 TEST(CommandLine, ConvertOnlyChangesKeepsThePreviousTextInTheProgramsDirectory) {
   DistCopy app;
-  const auto txt = app.dir() / "in.txt";
-  test::write_bytes(txt, "かな");
-  const std::vector<std::string> convert = {app.program(), "convert", "--voice", "none", "--only-changes", txt.string()};
-  const auto first = run_process(convert);
-  EXPECT_EQ(first.exit_code, 0) << first.err;
-  EXPECT_EQ(test::read_bytes(app.dir() / "before_text.txt"), "かな");
-
-  test::write_bytes(txt, "かなたべる");
-  const auto second = run_process(convert);
-  EXPECT_EQ(second.exit_code, 0) << second.err;
-  EXPECT_EQ(second.out, result_block(ResultKind::hiragana, "たべる") + result_block(ResultKind::hangul, "타베루"));
-  EXPECT_EQ(second.err, "+ た\n+ べ\n+ る\nたべる\n타베루\n");
-
-  const auto unchanged = run_process(convert);
-  EXPECT_EQ(unchanged.exit_code, 1);
-  EXPECT_EQ(unchanged.out, no_change_error());
+  for (const test::GoldenCase& golden : test::golden_steps("change-only")) {
+    SCOPED_TRACE(golden.name);
+    const auto input = golden.write_input(app.dir());
+    expect_golden_conversion(golden, app,
+                             run_process({app.program(), "convert", "--voice", "none", "--only-changes", input.string()}));
+    EXPECT_EQ(test::read_bytes(app.dir() / "before_text.txt"), golden.input);
+  }
 }
 
 TEST(CommandLine, ChunkPrintsTheTextPartsAsJson) {
@@ -351,6 +347,35 @@ TEST(CommandLine, ConvertSpeaksAndPlaysOnRequest) {
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hangul.docx"), std::vector<std::string>{"타베루"});
 }
 
+// A player that stays open: a launcher still running after the command's
+// wait (xdg-open without a desktop runs the player itself until it is
+// closed) is left running, and the command ends with status 0, saying so.
+// The launcher keeps the command's output open, so the test lets it end
+// once the command has said it no longer waits.
+TEST(CommandLine, ConvertDoesNotWaitForAPlayerThatStaysOpen) {
+  DistCopy app;
+  test::TtsServer server;
+  test::FakeLauncher launcher(test::FakeLauncher::Mode::stays_until_release);
+  const auto txt = app.dir() / "in.txt";
+  test::write_bytes(txt, "かな");
+  const std::string gave_up =
+      "tavelio: the player's launcher still runs after 5 s (it may stay until the player is closed); not waiting for it\n";
+  ProcessOptions options;
+  options.env = server.env();
+  options.env["PATH"] = launcher.path_variable();
+  std::optional<int> ended_when_given_up;
+  options.on_err = [&](const std::string& err) {
+    if (ended_when_given_up || err.find(gave_up) == std::string::npos) return;
+    ended_when_given_up = launcher.ended();
+    launcher.release();
+  };
+  const auto played = run_process({app.program(), "convert", "--play", txt.string()}, options);
+  EXPECT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_TRUE(played.err.ends_with(gave_up)) << played.err;
+  EXPECT_EQ(ended_when_given_up, 0) << "the launcher had ended: nothing stayed open";
+  EXPECT_EQ(launcher.calls(), std::vector<std::vector<std::string>>{{(app.dir() / "save" / "sound.mp3").string()}});
+}
+
 // Output that cannot be written whole (here /dev/full, as a full disk) is
 // each command's failure, said on standard error, whatever it printed.
 TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
@@ -486,7 +511,7 @@ TEST(CommandLine, ExitStatusesAndHelp) {
       << no_such_after_dashes.err;
   EXPECT_EQ(run_process({app.program(), "--", app.dir().string()}).exit_code, 2);
   const auto version = run_process({app.program(), "--version"});
-  EXPECT_EQ(version.out, "Tavelio v2.1\n");
+  EXPECT_EQ(version.out, std::string(version_num) + "\n");
   for (const char* cmd : {"hangul", "reading", "convert", "changes", "chunk", "speak", "cache"}) {
     const auto help = run_process({app.program(), cmd, "--help"});
     EXPECT_EQ(help.exit_code, 0);
@@ -501,22 +526,18 @@ TEST(CommandLine, ExitStatusesAndHelp) {
 namespace tavelio {
 namespace {
 
-// Whether a running `program` (not a fork of this test on its way to
-// becoming it) holds `file` open.
-bool opened_by(const std::filesystem::path& program, const std::filesystem::path& file) {
-  namespace fs = std::filesystem;
-  // Processes come and go while we look: every step takes its error code.
-  std::error_code ec;
-  for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
-    std::error_code exe_ec;
-    if (fs::read_symlink(proc->path() / "exe", exe_ec) != program) continue;
-    std::error_code fd_ec;
-    for (fs::directory_iterator fd(proc->path() / "fd", fd_ec); !fd_ec && fd != end; fd.increment(fd_ec)) {
-      std::error_code link_ec;
-      if (fs::read_symlink(fd->path(), link_ec) == file) return true;
+// Options whose on_err, once the program says that it waits for another
+// program's job, runs `then` (once): the program cannot go on until `held`,
+// that other job, lets it.
+ProcessOptions on_waiting(std::optional<DirectoryLock>& held, std::function<void()> then) {
+  ProcessOptions options;
+  options.on_err = [&held, then = std::move(then)](const std::string& err) {
+    if (held && err.find("tavelio: waiting for another conversion in ") != std::string::npos) {
+      then();
+      held.reset();
     }
-  }
-  return false;
+  };
+  return options;
 }
 
 // Two programs on one application directory share its working files: a job
@@ -528,16 +549,13 @@ TEST(CommandLine, AJobWaitsForAnotherProgramsJobOnTheSameDirectory) {
   auto held = DirectoryLock::acquire(app.dir());  // another program's job
   ASSERT_TRUE(held);
 
-  test::ProcessResult r;
-  std::thread convert([&] { r = run_process({app.program(), "convert", "--voice", "none", txt.string()}); });
-  // The program opens the lock file before it tries the lock.
-  const auto lock_file = app.dir() / DirectoryLock::kFileName;
-  for (int i = 0; i < 3000 && !opened_by(app.program(), lock_file); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt")) << "nothing is written before the lock is held";
-  held.reset();
-  convert.join();
+  bool waited = false;
+  const auto r = run_process({app.program(), "convert", "--voice", "none", txt.string()}, on_waiting(held, [&] {
+                               waited = true;
+                               EXPECT_FALSE(std::filesystem::exists(app.dir() / "replace.txt"))
+                                   << "nothing is written before the lock is held";
+                             }));
+  EXPECT_TRUE(waited);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(r.err.starts_with("tavelio: waiting for another conversion in " + app.dir().string() + " to end\n")) << r.err;
   EXPECT_EQ(test::independent_read_docx(app.dir() / "save" / "hiragana.docx"), std::vector<std::string>{"あ"});
@@ -767,16 +785,15 @@ TEST(CommandLine, SpeakIntoTheSaveFolderWaitsForAJobOnIt) {
   test::TtsServer server;
   auto held = DirectoryLock::acquire(app.dir());  // another program's job
   ASSERT_TRUE(held);
-  ProcessOptions options = with_input("카나");
+  bool waited = false;
+  ProcessOptions options = on_waiting(held, [&] {
+    waited = true;
+    EXPECT_TRUE(server.requests().empty()) << "nothing is fetched before the lock is held";
+  });
+  options.input = "카나";
   options.env = server.env();
-  test::ProcessResult r;
-  std::thread speak([&] { r = run_process({app.program(), "speak"}, options); });
-  const auto lock_file = app.dir() / DirectoryLock::kFileName;
-  EXPECT_TRUE(test::wait_until([&] { return opened_by(app.program(), lock_file); }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(server.requests().empty()) << "nothing is fetched before the lock is held";
-  held.reset();
-  speak.join();
+  const auto r = run_process({app.program(), "speak"}, options);
+  EXPECT_TRUE(waited);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(r.err.starts_with("tavelio: waiting for another conversion in " + app.dir().string() + " to end\n")) << r.err;
   EXPECT_TRUE(std::filesystem::exists(app.dir() / "save" / "sound.mp3"));

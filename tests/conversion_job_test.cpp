@@ -81,52 +81,73 @@ class ConversionJobTest : public ::testing::Test {
 };
 
 // Every golden case of tests/golden: the job's blocks, diagnostic lines,
-// documents, working file and speech text are the case's files. The
-// documents are read back together at the end (one start of python-docx).
+// documents, working files and speech text are the case's files; the steps
+// of a sequence run in order on the same working files. Each conversion's
+// documents are copied aside and all are read back together at the end
+// (one start of python-docx).
 TEST_F(ConversionJobTest, EveryGoldenCaseGivesItsFiles) {
   const std::vector<test::GoldenCase> cases = test::golden_cases();
   ASSERT_FALSE(cases.empty());
   std::vector<std::unique_ptr<test::TempDir>> case_dirs;
+  const test::TempDir copies;
   std::vector<fs::path> documents;
   std::vector<std::string> expected_texts, document_names;
   for (const test::GoldenCase& c : cases) {
-    SCOPED_TRACE("golden case " + c.name);
     const test::TempDir& case_dir = *case_dirs.emplace_back(std::make_unique<test::TempDir>());
     const WorkFiles case_files{case_dir.path()};
     fs::create_directory(case_files.save_dir());
     write_bytes(case_files.hiragana_docx(), "OLD");
     write_bytes(case_files.hangul_docx(), "OLD");
     SharedState case_state;
-    if (c.before_text) {
-      case_state.checkON_2 = true;
-      write_bytes(case_files.before_text_txt(), *c.before_text);
-    }
-    case_state.iniFile.set(c.write_input(case_dir.path()).string());
-    RecordingPane case_pane;
-    CapturedStream printed, failures;
-    DiagnosticLines case_out{printed.stream()}, case_err{failures.stream()};
-    JobContext job = make_job({case_files, case_state, case_pane, case_out, case_err, false});
-    std::optional<std::string> spoken;
-    job.hooks.observers.push_back(told([&](const std::string& hangul) { spoken = hangul; }));
+    const test::GoldenCase* converted = nullptr;  // the last step that wrote the documents
+    for (const test::GoldenCase& step : c.steps.empty() ? std::vector<test::GoldenCase>{c} : c.steps) {
+      SCOPED_TRACE("golden case " + step.name);
+      case_state.checkON_2 = step.only_changes;
+      if (step.before_text) write_bytes(case_files.before_text_txt(), *step.before_text);
+      case_state.iniFile.set(step.write_input(case_dir.path()).string());
+      case_state.var_btn1 = Trigger::play;
+      RecordingPane case_pane;
+      CapturedStream printed, failures;
+      DiagnosticLines case_out{printed.stream()}, case_err{failures.stream()};
+      JobContext job = make_job({case_files, case_state, case_pane, case_out, case_err});
+      std::optional<std::string> spoken;
+      job.hooks.observers.push_back(told([&](const std::string& hangul) { spoken = hangul; }));
 
-    EXPECT_EQ(thred_replace2hangul(job), c.converts() ? JobEnd::normal : JobEnd::early);
-    std::string blocks;
-    for (const std::string& block : case_pane.blocks) blocks += block;
-    EXPECT_EQ(blocks, c.blocks);
-    EXPECT_EQ(printed.text(), c.diagnostics);
-    EXPECT_EQ(failures.text(), "");
-    if (c.replace) {
-      EXPECT_EQ(read_bytes(case_files.replace_txt()), *c.replace);
-    }
-    if (c.converts()) {
-      EXPECT_EQ(spoken, c.hangul) << "the speech stage gets the Hangul text";
-      documents.insert(documents.end(), {case_files.hiragana_docx(), case_files.hangul_docx()});
-      expected_texts.insert(expected_texts.end(), {*c.hiragana, *c.hangul});
-      document_names.insert(document_names.end(), {c.name + " hiragana.docx", c.name + " hangul.docx"});
-    } else {
-      EXPECT_EQ(read_bytes(case_files.hiragana_docx()), "OLD");
-      EXPECT_EQ(read_bytes(case_files.hangul_docx()), "OLD");
-      EXPECT_EQ(spoken, std::nullopt);
+      EXPECT_EQ(thred_replace2hangul(job), step.converts() ? JobEnd::normal : JobEnd::early);
+      std::string blocks;
+      for (const std::string& block : case_pane.blocks) blocks += block;
+      EXPECT_EQ(blocks, step.blocks);
+      EXPECT_EQ(printed.text(), step.diagnostics);
+      EXPECT_EQ(failures.text(), "");
+      if (step.replace) {
+        EXPECT_EQ(read_bytes(case_files.replace_txt()), *step.replace);
+      }
+      if (step.diff_text) {
+        EXPECT_EQ(read_bytes(case_files.diff_text_txt()), *step.diff_text);
+      }
+      if (!c.steps.empty()) {
+        EXPECT_EQ(read_bytes(case_files.before_text_txt()), step.input) << "the previous text of the next step";
+      }
+      if (step.converts()) {
+        EXPECT_EQ(spoken, step.hangul) << "the speech stage gets the Hangul text";
+        converted = &step;
+      } else {
+        EXPECT_EQ(spoken, std::nullopt);
+        EXPECT_EQ(case_state.var_btn1.load(), Trigger::play) << "early ends leave the trigger flag";
+      }
+      if (converted == nullptr) {
+        EXPECT_EQ(read_bytes(case_files.hiragana_docx()), "OLD");
+        EXPECT_EQ(read_bytes(case_files.hangul_docx()), "OLD");
+        continue;
+      }
+      // The documents of the last step that converted: this one's, or left as they were.
+      for (const auto& [document, text] : {std::pair{case_files.hiragana_docx(), *converted->hiragana},
+                                           std::pair{case_files.hangul_docx(), *converted->hangul}}) {
+        documents.push_back(copies / std::to_string(documents.size()));
+        fs::copy_file(document, documents.back());
+        expected_texts.push_back(text);
+        document_names.push_back(step.name + " " + document.filename().string());
+      }
     }
   }
   const auto texts = test::independent_read_docx(documents);
@@ -254,7 +275,7 @@ TEST_F(ConversionJobTest, ALockFileThatCannotBeUsedIsToldInThePane) {
 // or read through a link in their place, and a FIFO there never blocks the
 // job (which would hold the lock for ever).
 TEST_F(ConversionJobTest, WorkingFilesInPlaceOfLinksOrFifosAreReplacedNotFollowed) {
-  const JobContext job = make_job({files, state, pane, out, err, false});
+  const JobContext job = make_job({files, state, pane, out, err});
   const fs::path in = input("in.txt", "かな");
   state.iniFile.set(in.string());
   const fs::path outside = dir / "outside.txt";
@@ -309,38 +330,18 @@ TEST_F(ConversionJobTest, ChangeOnlyHookRunsOnlyInChangeOnlyModeAndMayEndTheJob)
   EXPECT_EQ(pane.blocks, std::vector<std::string>{"stopped"});
 }
 
-TEST_F(ConversionJobTest, ChangeOnlyModeConvertsOnlyTheAddedTextOfAWordDocument) {
-  const JobContext job = make_job({files, state, pane, out, err, false});
-  state.checkON_2 = true;
-  const fs::path in = dir / "in.docx";
-  test::independent_write_docx(in, {"かな"});
-  state.iniFile.set(in.string());
-  ASSERT_EQ(thred_replace2hangul(job), JobEnd::normal);
-  EXPECT_EQ(read_bytes(files.before_text_txt()), "かな") << "the first run converts the whole text";
-  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"카나"});
-
-  test::independent_write_docx(in, {"かな", "たべる"});
-  pane.blocks.clear();
-  const std::size_t printed = out_capture.text().size();
-  ASSERT_EQ(thred_replace2hangul(job), JobEnd::normal);
-  EXPECT_EQ(pane.blocks, (std::vector<std::string>{result_block(ResultKind::hiragana, "\u3000たべる"),
-                                                   result_block(ResultKind::hangul, "\u3000타베루")}));
-  EXPECT_EQ(out_capture.text().substr(printed), "+ \n\n+ た\n+ べ\n+ る\n\u3000たべる\n\u3000타베루\n")
-      << "the added characters come first";
-  EXPECT_EQ(test::independent_read_docx(files.hiragana_docx()), std::vector<std::string>{"\u3000たべる"});
-  EXPECT_EQ(read_bytes(files.before_text_txt()), "かな\nたべる");
-
-  pane.blocks.clear();
-  state.var_btn1 = Trigger::play;
-  EXPECT_EQ(thred_replace2hangul(job), JobEnd::early);
-  EXPECT_EQ(pane.blocks, std::vector<std::string>{no_change_error()});
-  EXPECT_EQ(state.var_btn1.load(), Trigger::play);
-
-  state.checkON_2 = false;  // off: the whole text again, before_text.txt untouched
-  pane.blocks.clear();
+// Change-only mode's sequence is the golden case change-only (above). Its
+// box unticked after it: the whole text again, the previous text kept as
+// it was for when the box is ticked again.
+TEST_F(ConversionJobTest, ChangeOnlyModeOffConvertsTheWholeTextAndKeepsThePreviousText) {
+  const test::GoldenCase last = test::golden_steps("change-only").back();
+  const JobContext job = make_job({files, state, pane, out, err});
+  write_bytes(files.before_text_txt(), last.input);
+  state.iniFile.set(last.write_input(dir.path()).string());
+  state.checkON_2 = false;
   ASSERT_EQ(thred_replace2hangul(job), JobEnd::normal);
   EXPECT_EQ(pane.blocks.at(0), result_block(ResultKind::hiragana, "かな\u3000たべる"));
-  EXPECT_EQ(read_bytes(files.before_text_txt()), "かな\nたべる");
+  EXPECT_EQ(read_bytes(files.before_text_txt()), last.input);
 }
 
 }  // namespace

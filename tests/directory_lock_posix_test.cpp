@@ -50,25 +50,32 @@ TEST(DirectoryLock, ALockFileRemovedOrReplacedWhileHeldStillKeepsANewcomerOut) {
 
 // One waiting on a lock file that is then removed, and a newcomer that
 // takes the new file at the path: when the first holder goes, only one of
-// the two may hold the lock.
+// the two may hold the lock. Whichever holds it first stops the other's
+// wait and keeps the lock until the other is back from that wait: stopped,
+// or (the fault) holding the lock as well. The one stopped then waits
+// again, and holds the lock once the first lets it go.
 TEST(DirectoryLock, AWaiterWhoseLockFileWasRemovedTakesTheOneAtThePath) {
   test::TempDir dir;
   auto first = DirectoryLock::acquire(dir.path());
   std::atomic<int> holders = 1;  // the first
   std::atomic<bool> overlap = false;
-  const auto hold = [&](std::atomic<bool>& settled) {
-    auto lock = DirectoryLock::acquire(dir.path(), {}, [&] { settled = true; });
-    settled = true;
+  std::stop_source stop[2];
+  std::atomic<bool> settled[2] = {false, false}, back[2] = {false, false};
+  const auto hold = [&](int me) {
+    auto lock = DirectoryLock::acquire(dir.path(), stop[me].get_token(), [&] { settled[me] = true; });
+    settled[me] = true;
+    back[me] = true;
+    if (!lock) lock = DirectoryLock::acquire(dir.path());
     if (++holders > 1) overlap = true;
-    std::this_thread::sleep_for(100ms);
+    stop[1 - me].request_stop();
+    EXPECT_TRUE(comes(back[1 - me]));
     --holders;
   };
-  std::atomic<bool> second_settled = false, third_settled = false;
-  std::thread second(hold, std::ref(second_settled));
-  ASSERT_TRUE(comes(second_settled));
+  std::thread second(hold, 0);
+  ASSERT_TRUE(comes(settled[0]));
   std::filesystem::remove(dir / DirectoryLock::kFileName);
-  std::thread third(hold, std::ref(third_settled));
-  EXPECT_TRUE(comes(third_settled));
+  std::thread third(hold, 1);
+  EXPECT_TRUE(comes(settled[1]));
   --holders;
   first.reset();
   second.join();

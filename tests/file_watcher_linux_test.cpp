@@ -96,7 +96,8 @@ TEST_F(FileWatcherLinuxTest, QueueOverflowIsReportedAndTheWatcherGoesOn) {
   start();
   recorder.hold(true);
   native::write_file(dir / "first", "x");  // the handler holds the thread on this one
-  std::this_thread::sleep_for(100ms);
+  // Held in a delivery, the thread reads no more events: the kernel's queue fills.
+  ASSERT_TRUE(recorder.holding());
   // Writes to two files in turn, so that the kernel cannot merge their
   // events: more than the default queue of 16384 events.
   const UniqueFd a(::open((dir / "a").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));

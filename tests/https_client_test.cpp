@@ -8,6 +8,7 @@
 #include "platform/https_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio {
 namespace {
@@ -96,7 +97,8 @@ TEST(HttpsLimitsTest, AStopRequestEndsAWaitingRequestAndRefusesLaterOnes) {
   options.stop = stop.get_token();
   HttpsSession session(options);
   std::thread stopper([&] {
-    while (server.requests().empty()) std::this_thread::sleep_for(10ms);  // the request is waiting
+    // Once the request is waiting; after a minute without it, the test fails below.
+    test::wait_until([&] { return !server.requests().empty(); });
     stop.request_stop();
   });
   EXPECT_THROW(session.get(url(server, "a"), {}), HttpError);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -101,6 +103,27 @@ TEST(JobRunner, TheTriggerTravelsWithItsRequest) {
     runner.wait_idle();
     EXPECT_EQ(seen, c.expected) << c.name;
   }
+}
+
+// A job that does not stop when asked is never left to use what the
+// runner's owner frees next: at the destructor's limit the program ends,
+// saying why, instead of waiting on.
+TEST(JobRunnerDeathTest, AJobThatNeverStopsEndsTheProgramAtTheLimit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the runner has a thread of its own
+  EXPECT_DEATH(
+      {
+        std::atomic<bool> started{false};
+        std::promise<void> never;
+        JobRunner runner(
+            [&](Trigger, std::stop_token) {
+              started = true;
+              never.get_future().wait();  // deaf to its stop
+            },
+            {}, {}, 100ms);
+        runner.request(Trigger::stop);
+        if (!test::wait_until([&] { return started.load(); })) std::fputs("the job never started\n", stderr);
+      },
+      "tavelio: a conversion job did not stop within 100 ms of being asked to; ending the program");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "convert/messages.h"
 #include "tests/support/captured_stream.h"
+#include "tests/support/golden_case.h"
 #include "tests/support/recording_pane.h"
 #include "tests/support/temp_dir.h"
 
@@ -83,6 +84,38 @@ TEST_F(MakeDiffTextTest, AFirstRunOnATextThatIsNotUtf8KeepsNoPreviousText) {
   EXPECT_TRUE(pane.blocks.empty());
   EXPECT_EQ(read_bytes(files.replace_txt()), "あい");
   EXPECT_EQ(read_bytes(files.before_text_txt()), "あい");
+}
+
+// Change-only mode's golden sequence at this stage of the job: each step's
+// text in replace.txt as the job extracts it, the previous text the one the
+// step before kept. What is left to convert is the whole text on the first
+// step and the addition (the step's diff_text.txt) after it; a step that
+// ends the job does so with its block.
+TEST_F(MakeDiffTextTest, TheGoldenSequenceStepByStep) {
+  for (const test::GoldenCase& golden : test::golden_steps("change-only")) {
+    SCOPED_TRACE(golden.name);
+    pane.blocks.clear();
+    write_bytes(files.replace_txt(), golden.input);
+    const std::size_t printed_before = out_capture.text().size();
+
+    EXPECT_EQ(step(), golden.converts() ? DiffStep::go_on : DiffStep::end_job);
+    EXPECT_EQ(out_capture.text().substr(printed_before), test::comparison_lines(golden));
+    EXPECT_EQ(read_bytes(files.before_text_txt()), golden.input);
+    if (golden.diff_text) {
+      EXPECT_EQ(read_bytes(files.diff_text_txt()), *golden.diff_text);
+    } else {
+      EXPECT_FALSE(fs::exists(files.diff_text_txt()));
+    }
+    if (golden.converts()) {
+      EXPECT_EQ(read_bytes(files.replace_txt()), golden.diff_text.value_or(golden.input));
+      EXPECT_TRUE(pane.blocks.empty());
+    } else {
+      EXPECT_EQ(read_bytes(files.replace_txt()), golden.replace.value());
+      std::string blocks;
+      for (const std::string& block : pane.blocks) blocks += block;
+      EXPECT_EQ(blocks, golden.blocks);
+    }
+  }
 }
 
 TEST_F(MakeDiffTextTest, TwoGrowthsInARowGiveOnlyTheLatestAddition) {

@@ -6,15 +6,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 
 #include "app/help_text.h"
 #include "app/sound_pads.h"
 #include "convert/messages.h"
-#include "convert/speech_stage.h"
+#include "speech/playback.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/running_program.h"
 #include "tests/support/tts_server.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/x_keyboard.h"
 
 namespace tavelio {
@@ -72,9 +72,9 @@ class ShortcutsTest : public ::testing::TestWithParam<Layout> {
     window->send("focus -force " + widget + "; update");
     ASSERT_TRUE(window->wait_for("focus", widget)) << widget;
   }
-  // Polls until standard output reads `expected`, then compares.
+  // Waits until standard output reads `expected` (half a minute at most), then compares.
   void expect_printed(const std::string& expected) {
-    for (int i = 0; i < 750 && program->printed() != expected; ++i) std::this_thread::sleep_for(40ms);
+    test::wait_until([&] { return program->printed() == expected; }, 30s);
     EXPECT_EQ(program->printed(), expected);
   }
   fs::path save(const std::string& name) const { return app.dir() / "save" / name; }
@@ -144,7 +144,7 @@ TEST_P(ShortcutsTest, EveryRowFromThePaneThePathFieldAndAButton) {
   std::size_t jobs = count(window->pane(), no_file_error());
   const auto expect_job = [&] {
     ++jobs;
-    for (int i = 0; i < 750 && count(window->pane(), no_file_error()) < jobs; ++i) std::this_thread::sleep_for(40ms);
+    test::wait_until([&] { return count(window->pane(), no_file_error()) >= jobs; }, 30s, 40ms);
     EXPECT_EQ(count(window->pane(), no_file_error()), jobs);
   };
   keys.chord({"Shift_L", "c"});

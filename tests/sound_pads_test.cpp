@@ -14,7 +14,7 @@
 #include "app/tavelio_app.h"
 #include "app/widget_names.h"
 #include "convert/messages.h"
-#include "convert/speech_stage.h"
+#include "speech/playback.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/temp_dir.h"
@@ -233,7 +233,9 @@ TEST(LaunchFailures, NamesAPathFromTheDataDirectoryWhenItLiesThere) {
 // sound or the new one, never a part of it.
 class PadDuringJobTest : public PadsTest {
  protected:
-  PadDuringJobTest() : PadsTest(test::FakeLauncher::Mode::returns, R"({"delay_ms": 60})") {}
+  // The second part's request waits at the gate until a copy has been made
+  // between the parts; the others come slowly, for copies of every kind.
+  PadDuringJobTest() : PadsTest(test::FakeLauncher::Mode::returns, R"({"delay_ms": 60, "gate": [2]})") {}
   // The repeated sentence below would otherwise be fetched once and then
   // come from the speech part cache, too fast to copy mid-job.
   test::ScopedEnv every_part_fetched{"TAVELIO_SPEECH_CACHE", "off"};
@@ -257,6 +259,10 @@ TEST_F(PadDuringJobTest, ACopyIsNeverPartOfASound) {
   };
   std::vector<Copy> copies;
   tcl(".button1 invoke");
+  ASSERT_TRUE(server->wait_held(2));  // the first part is in, the job goes on
+  pad(1).pad_save();
+  copies.push_back({server->requests().size(), read_bytes(pad_file(1))});
+  server->release(2);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (read_bytes(sound()) == "earlier sound" && std::chrono::steady_clock::now() < deadline) {
     const std::size_t requests = server->requests().size();

@@ -1,4 +1,4 @@
-#include "convert/speech_stage.h"
+#include "speech/speech_stage.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -6,7 +6,10 @@
 #include <csignal>
 #include <thread>
 
+#include "convert/job_setup.h"
+#include "speech/playback.h"
 #include "speech/speech_part_cache.h"
+#include "tests/support/docx_fixtures.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/mpeg_frames.h"
 #include "tests/support/recording_pane.h"
@@ -30,10 +33,10 @@ class SpeechStageTest : public ::testing::Test {
     fs::create_directory(files.save_dir());
     server->apply_env();
   }
-  void speak(const std::string& hangul, SpeechProgress* progress = nullptr, std::stop_token stop = {}) {
+  SpeechOutcome speak(const std::string& hangul, SpeechProgress* progress = nullptr, std::stop_token stop = {}) {
     pane.blocks.clear();
     const JobContext job{files, state, pane, out, out, {}, stop};
-    make_sound(job, hangul, progress);
+    return make_sound(job, hangul, progress);
   }
   // The names in the save directory other than the sound itself.
   std::vector<std::string> others_in_save() const {
@@ -56,18 +59,18 @@ class SpeechStageTest : public ::testing::Test {
 
 TEST_F(SpeechStageTest, RadioChoiceSelectsTheEngine) {
   struct Case {
-    int var_num;
+    std::optional<Voice> var_num;
     const char* path;
-  } const cases[] = {{kVoiceUnset, "/translate_tts"}, {1, "/api/nvoice"}, {0, "/translate_tts"}};
+  } const cases[] = {{std::nullopt, "/translate_tts"}, {Voice::naver, "/api/nvoice"}, {Voice::google, "/translate_tts"}};
   for (const auto& c : cases) {
     state.var_num = c.var_num;
-    speak("가나");
+    EXPECT_EQ(speak("가나").kind, SpeechOutcome::Kind::written);
     // The engine that spoke: the one whose answer the sound is (a repeated
     // text may come from the speech part cache rather than a new request).
     std::string spoke_through;
     for (const auto& r : server->requests())
       if (read_bytes(files.sound_mp3()) == test::TtsServer::body(r.number, "가나")) spoke_through = r.path;
-    EXPECT_EQ(spoke_through, c.path) << "var_num " << c.var_num;
+    EXPECT_EQ(spoke_through, c.path) << "var_num " << (c.var_num ? static_cast<int>(*c.var_num) : -1);
   }
   const auto google = server->requests().front();
   EXPECT_EQ(google.keys, (std::vector<std::string>{"ie", "client", "tl", "q"}));
@@ -75,9 +78,11 @@ TEST_F(SpeechStageTest, RadioChoiceSelectsTheEngine) {
 }
 
 TEST_F(SpeechStageTest, SuccessShowsBannerThenNoticeAndWritesTheSound) {
-  for (int voice : {kVoiceUnset, kVoiceNaver}) {
+  for (const std::optional<Voice> voice : {std::optional<Voice>{}, std::optional(Voice::naver)}) {
     state.var_num = voice;
-    speak("가 나");
+    const SpeechOutcome outcome = speak("가 나");
+    EXPECT_EQ(outcome.kind, SpeechOutcome::Kind::written);
+    EXPECT_EQ(outcome.reason, "");
     EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_notice()}));
     EXPECT_EQ(read_bytes(files.sound_mp3()), test::TtsServer::body(server->requests().back().number, "가 나"));
   }
@@ -89,16 +94,35 @@ TEST_F(SpeechStageTest, SuccessShowsBannerThenNoticeAndWritesTheSound) {
   EXPECT_TRUE(launcher.calls().empty()) << "no auto-play for a job of the convert button";
 }
 
+// The job goes on by the stage's outcome: to its normal end once the sound
+// is written, to the end of a speech failure (the command line's exit
+// status 3) when not.
+TEST_F(SpeechStageTest, TheJobEndsByTheStagesOutcome) {
+  const test::ScopedEnv every_part_fetched("TAVELIO_SPEECH_CACHE", "off");  // so the second job asks the server
+  write_bytes(dir / "in.txt", "かな");
+  state.iniFile.set((dir / "in.txt").string());
+  const JobContext job = make_job({files, state, pane, out, out, {speech_stage()}});
+  EXPECT_EQ(thred_replace2hangul(job), JobEnd::normal);
+  EXPECT_EQ(pane.blocks.back(), speech_notice());
+  stop_server();
+  EXPECT_EQ(thred_replace2hangul(job), JobEnd::speech_failed);
+  EXPECT_EQ(pane.blocks.back(), speech_error_block());
+  EXPECT_EQ(test::independent_read_docx(files.hangul_docx()), std::vector<std::string>{"카나"}) << "the documents stand";
+}
+
 // Nothing listens where the service was: the error block, and under it the
 // line that points to the voice on the device.
 TEST_F(SpeechStageTest, WithoutAConnectionTheErrorBlockFollowsTheBanner) {
   write_bytes(files.sound_mp3(), "earlier sound");
   stop_server();
-  speak("가");  // Google engine: the earlier sound stays
+  const SpeechOutcome google = speak("가");  // Google engine: the earlier sound stays
   EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), offline_voice_notice(), speech_error_block()}));
   EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+  EXPECT_EQ(google.kind, SpeechOutcome::Kind::failed);
+  EXPECT_TRUE(google.unreachable);
+  EXPECT_NE(google.reason, "") << "the outcome says what failed";
 
-  state.var_num = kVoiceNaver;
+  state.var_num = Voice::naver;
   state.var_check = true;  // a job that auto mode started
   state.var_btn1 = Trigger::play;
   speak("가");
@@ -112,9 +136,12 @@ TEST_F(SpeechStageTest, AnErrorAnswerShowsTheErrorBlockAndGoogleKeepsTheEarlierS
   server = std::make_unique<test::TtsServer>(R"({"status_text": {"둘": 503}})");
   server->apply_env();
   write_bytes(files.sound_mp3(), "earlier sound");
-  speak("하나。둘。" + std::string(100, ' ') + "셋");  // three parts; the second fails
+  const SpeechOutcome outcome = speak("하나。둘。" + std::string(100, ' ') + "셋");  // three parts; the second fails
   EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
   EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+  EXPECT_EQ(outcome.kind, SpeechOutcome::Kind::failed);
+  EXPECT_FALSE(outcome.unreachable) << "the service answered: no word of the device's voice";
+  EXPECT_NE(outcome.reason.find("503"), std::string::npos) << outcome.reason;
 }
 
 // The voice on the device speaks with no server at all, under the same
@@ -122,8 +149,8 @@ TEST_F(SpeechStageTest, AnErrorAnswerShowsTheErrorBlockAndGoogleKeepsTheEarlierS
 // about the connection, and the earlier sound stays.
 TEST_F(SpeechStageTest, TheDeviceVoiceNeedsNoServer) {
   stop_server();
-  state.var_num = kVoiceDevice;
-  speak("카나。");
+  state.var_num = Voice::device;
+  EXPECT_EQ(speak("카나。").kind, SpeechOutcome::Kind::written);
   EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_notice()}));
   const test::MpegStream mp3 = test::read_mpeg_frames(read_bytes(files.sound_mp3()));
   EXPECT_EQ(mp3.error, "") << mp3;
@@ -132,7 +159,9 @@ TEST_F(SpeechStageTest, TheDeviceVoiceNeedsNoServer) {
   write_bytes(files.sound_mp3(), "earlier sound");
   {
     const test::ScopedEnv no_data("TAVELIO_ESPEAK_DATA", (dir / "no-voice-data").string());
-    speak("타베루。");  // not in the speech part cache: it must be spoken
+    const SpeechOutcome outcome = speak("타베루。");  // not in the speech part cache: it must be spoken
+    EXPECT_EQ(outcome.kind, SpeechOutcome::Kind::failed);
+    EXPECT_FALSE(outcome.unreachable);
   }
   EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
   EXPECT_TRUE(read_bytes(files.sound_mp3()) == "earlier sound");
@@ -145,19 +174,19 @@ TEST_F(SpeechStageTest, TheDeviceVoiceNeedsNoServer) {
 TEST_F(SpeechStageTest, NothingToSpeak) {
   struct Case {
     const char* what;
-    int voice;
+    std::optional<Voice> voice;
     std::string text;
     std::vector<std::string> blocks;
     bool sound_left_empty;
   } const cases[] = {
-      {"empty text, Naver: no banner", kVoiceNaver, "", {speech_error_block()}, false},
-      {"empty text, Google: no banner", kVoiceUnset, "", {speech_error_block()}, false},
-      {"ideographic spaces, Naver", kVoiceNaver, "\u3000\u3000", {generating_banner(), speech_error_block()}, true},
+      {"empty text, Naver: no banner", Voice::naver, "", {speech_error_block()}, false},
+      {"empty text, Google: no banner", std::nullopt, "", {speech_error_block()}, false},
+      {"ideographic spaces, Naver", Voice::naver, "\u3000\u3000", {generating_banner(), speech_error_block()}, true},
   };
   for (const auto& c : cases) {
     write_bytes(files.sound_mp3(), "earlier sound");
     state.var_num = c.voice;
-    speak(c.text);
+    EXPECT_EQ(speak(c.text).kind, SpeechOutcome::Kind::failed) << c.what;
     EXPECT_EQ(pane.blocks, c.blocks) << c.what;
     EXPECT_EQ(read_bytes(files.sound_mp3()), c.sound_left_empty ? "" : "earlier sound") << c.what;
   }
@@ -169,12 +198,15 @@ TEST_F(SpeechStageTest, AHangulTextOverOneMiBShowsTheErrorBlockAndSendsNothing) 
   for (int i = 0; i < 349525; ++i) over += "가";
   over += "  ";
   ASSERT_EQ(over.size(), (1u << 20) + 1);
-  for (int voice : {kVoiceUnset, kVoiceNaver}) {
+  for (const std::optional<Voice> voice : {std::optional<Voice>{}, std::optional(Voice::naver)}) {
+    SCOPED_TRACE(voice ? "Naver" : "no voice chosen");
     write_bytes(files.sound_mp3(), "earlier sound");
     state.var_num = voice;
-    speak(over);
-    EXPECT_EQ(pane.blocks, std::vector<std::string>{speech_error_block()}) << "voice " << voice;
-    EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound") << "voice " << voice;
+    const SpeechOutcome outcome = speak(over);
+    EXPECT_EQ(pane.blocks, std::vector<std::string>{speech_error_block()});
+    EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
+    EXPECT_EQ(outcome.kind, SpeechOutcome::Kind::failed);
+    EXPECT_NE(outcome.reason.find("too long"), std::string::npos) << outcome.reason;
   }
   EXPECT_TRUE(server->requests().empty());
 }
@@ -222,14 +254,14 @@ class FileSizeLimit {
 };
 
 TEST_F(SpeechStageTest, AFailedWriteKeepsTheEarlierSound) {
-  for (const int voice : {kVoiceNaver, kVoiceUnset}) {
+  for (const std::optional<Voice> voice : {std::optional(Voice::naver), std::optional<Voice>{}}) {
     for (const rlim_t room : {0, 8}) {
-      SCOPED_TRACE("voice " + std::to_string(voice) + ", room for " + std::to_string(room) + " bytes");
+      SCOPED_TRACE(std::string(voice ? "Naver" : "no voice chosen") + ", room for " + std::to_string(room) + " bytes");
       write_bytes(files.sound_mp3(), "earlier sound");
       state.var_num = voice;
       {
         const FileSizeLimit full(room);
-        speak("하나。둘。" + std::string(100, ' ') + "셋");
+        EXPECT_EQ(speak("하나。둘。" + std::string(100, ' ') + "셋").kind, SpeechOutcome::Kind::failed);
       }
       EXPECT_EQ(pane.blocks, (std::vector<std::string>{generating_banner(), speech_error_block()}));
       EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
@@ -251,8 +283,8 @@ TEST_F(SpeechStageTest, PartFilesOfAKilledJobGoWhenTheNextStageStarts) {
 }
 
 TEST_F(SpeechStageTest, ClosingTheWindowDuringTheStageKeepsTheEarlierSound) {
-  for (const int voice : {kVoiceNaver, kVoiceUnset}) {
-    SCOPED_TRACE("voice " + std::to_string(voice));
+  for (const std::optional<Voice> voice : {std::optional(Voice::naver), std::optional<Voice>{}}) {
+    SCOPED_TRACE(voice ? "Naver" : "no voice chosen");
     server = std::make_unique<test::TtsServer>(R"({"silent": [2]})");  // the second part never comes
     server->apply_env();
     write_bytes(files.sound_mp3(), "earlier sound");
@@ -263,9 +295,11 @@ TEST_F(SpeechStageTest, ClosingTheWindowDuringTheStageKeepsTheEarlierSound) {
       closing.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
-    speak("하나。둘。" + std::string(100, ' ') + "셋", nullptr, closing.get_token());
+    const SpeechOutcome outcome = speak("하나。둘。" + std::string(100, ' ') + "셋", nullptr, closing.get_token());
     const auto took = std::chrono::steady_clock::now() - started;
     window.join();
+    EXPECT_EQ(outcome.kind, SpeechOutcome::Kind::stopped) << outcome.reason;
+    EXPECT_EQ(pane.blocks.back(), speech_error_block()) << "the pane tells it as a failure, as before";
     EXPECT_EQ(read_bytes(files.sound_mp3()), "earlier sound");
     EXPECT_EQ(others_in_save(), std::vector<std::string>{});
     // The silent answer would hold the stage for half a minute and more.
@@ -319,30 +353,6 @@ TEST(SpeechStageCache, TheStageUsesTheApplicationDirectorysCacheUnlessItIsOff) {
     EXPECT_EQ(pane.blocks.back(), speech_notice()) << value;
   }
   EXPECT_EQ(SpeechPartCache(files.app_dir / "cache" / "speech").usage().entries, 1u);
-}
-
-TEST(PlaySound, HandsAnOddPathToTheLauncherAsOneArgumentAndRunsNothingElse) {
-  test::TempDir dir;
-  test::FakeLauncher launcher;
-  const fs::path app = dir / "my app; $(touch pwned) `touch pwned2` 'q\" & x";
-  fs::create_directories(app / "save");
-  const WorkFiles files{app};
-  RecordingPane pane;
-
-  EXPECT_FALSE(play_sound(files, pane));
-  EXPECT_EQ(pane.blocks, std::vector<std::string>{no_sound_error_block()});
-  EXPECT_TRUE(launcher.calls().empty());
-
-  write_bytes(files.sound_mp3(), "mp3");
-  EXPECT_TRUE(play_sound(files, pane));
-  EXPECT_EQ(launcher.wait_for_calls(1), std::vector<std::vector<std::string>>{{files.sound_mp3().string()}});
-  EXPECT_EQ(pane.blocks.size(), 1u);
-  EXPECT_FALSE(fs::exists("pwned"));
-  EXPECT_FALSE(fs::exists(dir / "pwned"));
-  EXPECT_FALSE(fs::exists("pwned2"));
-  EXPECT_EQ(no_sound_error_block(), "\n\u3000※エラー\n\u3000" + std::string(34, '-') +
-                                        "\n\u3000音声ファイルが生成されていません。\n\u3000最初に変換を行ってください。\n\u3000" +
-                                        std::string(34, '-') + "\n\n");
 }
 
 }  // namespace

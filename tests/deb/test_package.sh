@@ -61,9 +61,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# The version: one number in the changelog, the CMake project and the title.
+# The version: one number in the changelog and the CMake project, from
+# which the title and --version are made (program/version.h.in; the
+# unpacked program's --version is tried below), and which the manual page
+# and the AppStream file name.
 check "version $version in CMakeLists.txt" grep -q "^project(tavelio VERSION $version " "$ROOT/CMakeLists.txt"
-check "version $version in app/version.h" grep -q "\"Tavelio v$version\"" "$ROOT/app/version.h"
+check "version $version in the manual page" grep -q "^\.TH TAVELIO 1 [^ ]* \"Tavelio $version\"" "$ROOT/linux/tavelio.1"
+check "version $version in the AppStream file" grep -q "<release version=\"$version\"" "$ROOT/linux/io.github.tavelio.Tavelio.metainfo.xml"
 
 # The .changes lists the source package too: lintian checks both.
 dsc=$DIR/tavelio_${version}.dsc

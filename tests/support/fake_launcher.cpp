@@ -3,7 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <thread>
+
+#include "tests/support/wait_until.h"
 
 namespace tavelio::test {
 
@@ -26,9 +27,7 @@ FakeLauncher::FakeLauncher(Mode mode) {
 FakeLauncher::~FakeLauncher() {
   // Staying launchers must see the release before their folder goes.
   release();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (static_cast<std::size_t>(ended()) < calls().size() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  wait_until([this] { return static_cast<std::size_t>(ended()) >= calls().size(); }, std::chrono::seconds(10));
   setenv("PATH", old_path_.c_str(), 1);
 }
 
@@ -45,12 +44,8 @@ int FakeLauncher::ended() const {
 }
 
 std::vector<std::vector<std::string>> FakeLauncher::wait_for_calls(std::size_t count, std::chrono::seconds limit) const {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  auto found = calls();
-  while (found.size() < count && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    found = calls();
-  }
+  std::vector<std::vector<std::string>> found;
+  wait_until([&] { return (found = calls()).size() >= count; }, limit);
   return found;
 }
 

@@ -28,9 +28,10 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-GoldenCase load(const fs::path& dir) {
+// One conversion's files in `dir`.
+GoldenCase load_step(const fs::path& dir, std::string name) {
   GoldenCase c;
-  c.name = dir.filename().string();
+  c.name = std::move(name);
   c.dir = dir;
   const auto text_input = optional_file(dir / "input.txt");
   const auto docx_input = optional_file(dir / "input.docx.txt");
@@ -39,11 +40,13 @@ GoldenCase load(const fs::path& dir) {
   c.word_document = docx_input.has_value();
   c.input = c.word_document ? *docx_input : *text_input;
   c.before_text = optional_file(dir / "before_text.txt");
+  c.only_changes = c.before_text.has_value();
   c.hiragana = optional_file(dir / "hiragana.txt");
   c.hangul = optional_file(dir / "hangul.txt");
   if (c.hiragana.has_value() != c.hangul.has_value())
     throw std::runtime_error("golden case " + c.name + ": hiragana.txt and hangul.txt go together");
   c.replace = optional_file(dir / "replace.txt");
+  c.diff_text = optional_file(dir / "diff_text.txt");
 
   if (const auto blocks = optional_file(dir / "blocks.txt"))
     c.blocks = *blocks;
@@ -57,6 +60,31 @@ GoldenCase load(const fs::path& dir) {
   else if (c.converts())
     c.diagnostics = *c.hiragana + "\n" + *c.hangul + "\n";
   return c;
+}
+
+// A case: one conversion, or the steps step-1, step-2, ... of a sequence.
+GoldenCase load(const fs::path& dir) {
+  const std::string name = dir.filename().string();
+  if (!fs::is_directory(dir / "step-1")) return load_step(dir, name);
+  GoldenCase sequence;
+  sequence.name = name;
+  sequence.dir = dir;
+  for (int n = 1; fs::is_directory(dir / ("step-" + std::to_string(n))); ++n) {
+    const std::string step = "step-" + std::to_string(n);
+    GoldenCase c = load_step(dir / step, name + "/" + step);
+    if (c.before_text)
+      throw std::runtime_error("golden case " + c.name + ": a step's previous text is the step before's; no before_text.txt");
+    c.only_changes = true;
+    sequence.steps.push_back(std::move(c));
+  }
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string file = entry.path().filename().string();
+    const bool step = file.starts_with("step-") && std::any_of(sequence.steps.begin(), sequence.steps.end(), [&](const GoldenCase& c) {
+                        return c.dir.filename() == file;
+                      });
+    if (!step) throw std::runtime_error("golden case " + name + ": a sequence holds its steps only, not " + file);
+  }
+  return sequence;
 }
 
 }  // namespace
@@ -84,6 +112,20 @@ GoldenCase golden_case(std::string_view name) {
   const fs::path dir = kGoldenDir / name;
   if (!fs::is_directory(dir)) throw std::runtime_error("no golden case " + std::string(name) + " in " + kGoldenDir.string());
   return load(dir);
+}
+
+std::vector<GoldenCase> golden_steps(std::string_view name) {
+  GoldenCase sequence = golden_case(name);
+  if (sequence.steps.empty()) throw std::runtime_error("golden case " + std::string(name) + " is no sequence: it has no step-1");
+  return std::move(sequence.steps);
+}
+
+std::string comparison_lines(const GoldenCase& step) {
+  if (!step.converts()) return step.diagnostics;
+  const std::string results = *step.hiragana + "\n" + *step.hangul + "\n";
+  if (!step.diagnostics.ends_with(results))
+    throw std::runtime_error("golden case " + step.name + ": diagnostics.txt does not end with the hiragana and Hangul lines");
+  return step.diagnostics.substr(0, step.diagnostics.size() - results.size());
 }
 
 }  // namespace tavelio::test

@@ -80,10 +80,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
       bool& open = i == 0 ? out_open : err_open;
       if (!open || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n <= 0)
+      if (n <= 0) {
         open = false;
-      else
+      } else {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        if (i == 1 && options.on_err) options.on_err(result.err);
+      }
     }
     if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t n = write(in_fd, options.input.data() + written, options.input.size() - written);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct ProcessOptions {
   std::filesystem::path working_dir;             // empty: the test's own
   std::map<std::string, std::string> env;        // added to (or replacing in) the test's environment
   std::chrono::seconds time_limit{120};
+  // Called while the program runs, each time more of its standard error
+  // has come, with all of it so far: for a test that acts on what the
+  // program says (it may not block).
+  std::function<void(const std::string& err)> on_err;
 };
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});

@@ -9,23 +9,19 @@
 
 #include <cstdio>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+// Each look at the program's window is a round trip through the X server.
 template <class Done>
 bool poll(std::chrono::seconds limit, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(40ms);
-  }
-  return done();
+  return wait_until(done, limit, 40ms);
 }
 // Whether `name` is one the program's window registers under: "tavelio",
 // or "tavelio #2" and on while others run. Never another test's own Tk
@@ -87,16 +83,16 @@ bool RunningProgram::wait_printed(const std::string& text, std::chrono::seconds 
 
 Remote::Remote(pid_t pid) : tk_("tavelio-test") {
   tk_.eval("wm withdraw .");
-  for (int i = 0; i < 250 && name_.empty(); ++i) {
+  const bool found = poll(std::chrono::minutes(1), [&] {
     for (const std::string& name : list(tk_.eval("winfo interps"))) {
       try {
         if (is_program_name(name) && tk_.call({"send", name, "pid"}) == std::to_string(pid)) name_ = name;
       } catch (const TkError&) {
       }
     }
-    if (name_.empty()) std::this_thread::sleep_for(40ms);
-  }
-  if (name_.empty()) throw std::runtime_error("the program's window did not appear");
+    return !name_.empty();
+  });
+  if (!found) throw std::runtime_error("the window of program " + std::to_string(pid) + " did not appear within a minute");
 }
 
 std::string Remote::send(const std::string& script) { return tk_.call({"send", name_, script}); }

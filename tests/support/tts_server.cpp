@@ -1,17 +1,20 @@
 #include "tests/support/tts_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/process.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio::test {
 namespace {
@@ -44,11 +47,17 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 TtsServer::TtsServer(const std::string& config_json) {
   write_bytes(dir_ / "config.json", config_json);
+  // The control socket: the server's end, open across its exec, stays
+  // closed in every other program the test starts.
+  int control[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, control) != 0)
+    throw std::runtime_error("the test speech server's control socket: socketpair failed");
   const std::string port_file = (dir_ / "port").string();
   std::vector<std::string> args = {"/usr/bin/python3", kTools + "/tts_server.py",       "--cert",
                                    (kCaDir / "server.pem").string(), "--key",         (kCaDir / "server.key").string(),
                                    "--config",                     (dir_ / "config.json").string(), "--log",
-                                   (dir_ / "requests.log").string(), "--port-file",   port_file};
+                                   (dir_ / "requests.log").string(), "--port-file",   port_file,
+                                   "--control-fd",                 std::to_string(control[1])};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -56,20 +65,42 @@ TtsServer::TtsServer(const std::string& config_json) {
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
+    fcntl(control[1], F_SETFD, 0);
     execv(argv[0], argv.data());
     _exit(127);
   }
-  for (int i = 0; i < 200 && !std::filesystem::exists(port_file); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  if (!std::filesystem::exists(port_file)) throw std::runtime_error("the test speech server did not start");
+  close(control[1]);
+  control_ = control[0];
+  bool ended = false;
+  if (!wait_until([&] { return std::filesystem::exists(port_file) || (ended = waitpid(pid_, nullptr, WNOHANG) == pid_); }) ||
+      ended) {
+    if (ended) pid_ = -1;
+    throw std::runtime_error("the test speech server did not start: no " + port_file + (ended ? ", and it ended" : " within a minute"));
+  }
   port_ = std::stoi(read_bytes(port_file));
 }
 
 TtsServer::~TtsServer() {
+  if (control_ >= 0) close(control_);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+bool TtsServer::wait_held(int number) const {
+  return wait_until([&] {
+    for (const RecordedRequest& r : requests())
+      if (r.number == number) return r.held;
+    return false;
+  });
+}
+
+void TtsServer::release(int number) const {
+  const std::string line = "release " + std::to_string(number) + "\n";
+  // No SIGPIPE from a server that died: its requests fail on their own.
+  if (send(control_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+    throw std::runtime_error("the test speech server's gate: cannot release request " + std::to_string(number));
 }
 
 std::map<std::string, std::string> TtsServer::env() const {
@@ -85,10 +116,15 @@ void TtsServer::apply_env() const {
 std::vector<RecordedRequest> TtsServer::requests() const {
   std::vector<RecordedRequest> out;
   std::map<int, int> answered;  // request number -> requests received by then
-  std::istringstream log(read_bytes(dir_ / "requests.log"));
+  std::set<int> held;
+  // A line still being written, at the end, is read next time.
+  std::string text = read_bytes(dir_ / "requests.log");
+  text.erase(text.rfind('\n') + 1);
+  std::istringstream log(text);
   for (std::string line; std::getline(log, line);) {
     const auto f = split(line, '\t');
     if (f.size() == 3 && f[0] == "answered") answered[std::stoi(f[1])] = std::stoi(f[2]);
+    if (f.size() == 2 && f[0] == "held") held.insert(std::stoi(f[1]));
     if (f.size() != 7) continue;
     RecordedRequest r;
     r.number = std::stoi(f[0]);
@@ -103,8 +139,10 @@ std::vector<RecordedRequest> TtsServer::requests() const {
     }
     out.push_back(std::move(r));
   }
-  for (RecordedRequest& r : out)
+  for (RecordedRequest& r : out) {
     if (const auto found = answered.find(r.number); found != answered.end()) r.requests_when_answered = found->second;
+    r.held = held.contains(r.number);
+  }
   return out;
 }
 

@@ -25,6 +25,8 @@ struct RecordedRequest {
   // How many requests the server had received in all when it answered
   // this one; 0 while it has not answered.
   int requests_when_answered = 0;
+  // Whether it has reached the gate (see TtsServer::release).
+  bool held = false;
 };
 
 class TtsServer {
@@ -45,6 +47,19 @@ class TtsServer {
   void apply_env() const;
 
   std::vector<RecordedRequest> requests() const;
+
+  // The gate: the requests whose numbers the config lists under "gate" are
+  // held without an answer until release() lets them go, so that a test
+  // knows a job waits for its speech for as long as the test needs, and
+  // nothing depends on how long a job takes.
+  //
+  // Waits until request `number` has reached the gate (a minute at most);
+  // whether it has.
+  bool wait_held(int number) const;
+  // Lets request `number` be answered, whether it waits at the gate already
+  // or is still to come. Every gate opens when the server object goes.
+  void release(int number) const;
+
   // The fake MP3 body the server sends for request `number` asking for `text`.
   static std::string body(int number, const std::string& text);
   // The body the server sends for `text` with "plain" set.
@@ -52,6 +67,7 @@ class TtsServer {
 
  private:
   TempDir dir_;
+  int control_ = -1;  // the test's end of the server's control socket
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "platform/path_text.h"
 #include "tests/support/native_files.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait_until.h"
 
 namespace tavelio::test {
 
@@ -27,6 +28,10 @@ class WatchRecorder : public FileEventHandler {
  public:
   void on_modified(const FileEvent& event) override {
     std::unique_lock lock(mutex_);
+    if (hold_) {
+      holding_ = true;
+      arrived_.notify_all();
+    }
     held_.wait(lock, [this] { return !hold_; });
     events_.push_back(event.path + (event.is_directory ? " [dir]" : ""));
     delivered_.insert(events_.back());
@@ -55,13 +60,21 @@ class WatchRecorder : public FileEventHandler {
   void hold(bool on) {
     std::lock_guard lock(mutex_);
     hold_ = on;
+    holding_ = false;
     held_.notify_all();
+  }
+  // Waits (generously) until hold(true) holds the watcher's thread in a
+  // delivery; whether it does.
+  bool holding() {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::seconds(30), [this] { return holding_; });
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable arrived_, held_;
   bool hold_ = false;
+  bool holding_ = false;  // a delivery waits for the hold to end
   std::vector<std::string> events_;
   std::set<std::string> delivered_;
 };
@@ -92,13 +105,12 @@ class WatcherTest : public ::testing::Test {
   }
   // Waits until `sub` is among the watched directories.
   void wait_watched(const std::filesystem::path& sub) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
+    const bool watched = wait_until([&] {
       for (const auto& d : watcher.watched_directories())
-        if (d == sub) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    FAIL() << utf8_from_path(sub) << " is not watched";
+        if (d == sub) return true;
+      return false;
+    });
+    ASSERT_TRUE(watched) << utf8_from_path(sub) << " is not watched";
   }
 
   TempDir dir{"tavelio 監視 "};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/widget_names.h"
+#include "app/widget_table.h"
 
 namespace tavelio::test {
 namespace {
@@ -25,8 +26,10 @@ Box box(TavelioApp& app, const std::string& path) {
   return {path, x, y, x + number(app, "winfo width " + path), y + number(app, "winfo height " + path)};
 }
 
-Box scaled(const WindowScale& scale, const char* name, int x1, int y1, int x2, int y2) {
-  return {name, scale.px(x1), scale.px(y1), scale.px(x2), scale.px(y2)};
+// A group frame of the canvas (widget_table.h) in window coordinates, its
+// outline's last pixel included.
+Box group_frame(const WindowScale& scale, const char* name, const Rectangle& r) {
+  return {name, scale.px(kCanvasX + r.x1), scale.px(r.y1), scale.px(kCanvasX + r.x2 + 1), scale.px(r.y2 + 1)};
 }
 
 void expect_apart(const std::vector<Box>& boxes) {
@@ -47,11 +50,13 @@ int pixels_at_96_dpi(TkInterp& tk, const std::string& font) {
 }
 
 void expect_the_same_window_larger(TavelioApp& app, const WindowScale& scale) {
-  EXPECT_EQ(number(app, "winfo width ."), scale.px(600));
-  EXPECT_EQ(number(app, "winfo height ."), scale.px(500));
-  EXPECT_EQ(box(app, w::button1).x1, scale.px(10));
-  EXPECT_EQ(box(app, ".pad8").y1, scale.px(420));
-  EXPECT_EQ(box(app, w::canvas).x1, scale.px(400));
+  EXPECT_EQ(number(app, "winfo width ."), scale.px(kWindowWidth));
+  EXPECT_EQ(number(app, "winfo height ."), scale.px(kWindowHeight));
+  for (const WidgetRow& row : kWidgetTable) {
+    EXPECT_EQ(box(app, row.path).x1, scale.px(row.x)) << row.path;
+    EXPECT_EQ(box(app, row.path).y1, scale.px(row.y)) << row.path;
+  }
+  EXPECT_EQ(box(app, w::canvas).x1, scale.px(kCanvasX));
 }
 
 void expect_text_grown_by_the_scale(TavelioApp& app, const WindowScale& scale, int font_at_96) {
@@ -67,18 +72,18 @@ void expect_text_grown_by_the_scale(TavelioApp& app, const WindowScale& scale, i
 void expect_no_widget_covers_another(TavelioApp& app, const WindowScale& scale) {
   const std::vector<Box> left = {box(app, w::button1), box(app, w::button2), box(app, w::button3),
                                  box(app, w::box_s),   box(app, w::button6), box(app, w::frame)};
-  for (const Box& b : left) EXPECT_LE(b.x2, scale.px(400)) << b;
+  for (const Box& b : left) EXPECT_LE(b.x2, scale.px(kCanvasX)) << b;
   expect_apart(left);
 
-  // The canvas's rectangles, in window coordinates.
-  const Box voices = scaled(scale, "voices", 415, 15, 586, 71), modes = scaled(scale, "modes", 415, 85, 586, 176),
-            pads = scaled(scale, "pads", 415, 190, 586, 486);
+  const Box voices = group_frame(scale, "voices", kGroupFrames[0]), modes = group_frame(scale, "modes", kGroupFrames[1]),
+            pads = group_frame(scale, "pads", kGroupFrames[2]);
   for (const char* path : {w::r_button4, w::r_button5, w::r_button6})
     EXPECT_TRUE(inside(box(app, path), voices)) << box(app, path);
   for (const char* path : {w::check_box1, w::check_box2, w::check_box3})
     EXPECT_TRUE(inside(box(app, path), modes)) << box(app, path);
   std::vector<Box> pad_boxes;
-  for (int n = 1; n <= 8; ++n) pad_boxes.push_back(box(app, ".pad" + std::to_string(n)));
+  for (const WidgetRow& row : kWidgetTable)
+    if (row.kind == WidgetKind::pad) pad_boxes.push_back(box(app, row.path));
   for (const Box& pad : pad_boxes) EXPECT_TRUE(inside(pad, pads)) << pad;
   expect_apart(pad_boxes);
   expect_apart({box(app, w::r_button4), box(app, w::r_button5), box(app, w::r_button6), box(app, w::check_box1),
@@ -87,11 +92,9 @@ void expect_no_widget_covers_another(TavelioApp& app, const WindowScale& scale) 
 
 void expect_every_text_fits(TavelioApp& app) {
   const auto tcl = [&](const std::string& script) { return app.tk().eval(script); };
-  std::vector<std::string> paths = {w::button1,    w::button2,    w::button3,    w::button6, w::r_button4,
-                                    w::r_button5,  w::r_button6,  w::check_box1, w::check_box2, w::check_box3,
-                                    w::label1,     w::label2,     w::label3};
-  for (int n = 1; n <= 8; ++n) paths.push_back(".pad" + std::to_string(n));
-  for (const std::string& path : paths) {
+  for (const WidgetRow& row : kWidgetTable) {
+    if (row.kind == WidgetKind::entry) continue;  // the path field: fit_path_field() sees to it
+    const std::string path = row.path;
     // Room for the text: the widget less its border, focus ring and padding
     // (and a check box's or radio button's indicator, which its requested
     // width already holds beside the text).

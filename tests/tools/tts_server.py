@@ -12,6 +12,8 @@ Behaviour, per the JSON file --config (every key optional):
   "delay_ms":     50           wait this long before each answer
   "close_mid_body": [2]        send half of request 2's body, then close
   "silent":       [1]          send nothing at all for request 1 (hold the connection)
+  "gate":         [2]          hold request 2 at the gate until the test releases it (below),
+                               then answer it as any other
   "trickle_ms":   {"1": 330}   send request 1's body one byte at a time, this long apart
   "body":         {"2": "<html>"}  answer request 2 with this text as its body ("" for none)
   "body_hex":     {"2": "ff fb"}   answer request 2 with these bytes (hexadecimal, spaces ignored)
@@ -27,7 +29,14 @@ requests that come side by side in no fixed order:
                                (its usual body, padded with zero bytes)
 Besides its requests, the log has a line per answer: "answered", the
 request's number, and how many requests had come in all when the answer
-went out.
+went out; and a line per request of the gate as it gets there: "held" and
+the request's number.
+
+The gate is opened by the test, through the socket --control-fd: a line
+"release N" lets request N go, whether it is held already or still to come.
+When the test's end of the socket closes, every gate opens. A test thus
+knows that a request is being awaited (its "held" line) for as long as it
+likes, and no answer depends on how long anything takes.
 """
 import argparse
 import http.server
@@ -53,6 +62,9 @@ class Server(http.server.ThreadingHTTPServer):
         self.lock = threading.Lock()
         self.requests = 0
         self.connections = 0
+        self.gate_moved = threading.Condition(self.lock)
+        self.released = set()
+        self.all_released = False
 
     def get_request(self):
         sock, address = self.socket.accept()
@@ -78,14 +90,32 @@ class Server(http.server.ThreadingHTTPServer):
             self.requests += 1
             return self.requests
 
+    def hold(self, number):
+        """Returns once request `number` may be answered (see the gate above)."""
+        with self.lock:
+            self.record_locked(["held", str(number)])
+            while number not in self.released and not self.all_released:
+                self.gate_moved.wait()
+
+    def release(self, number):
+        with self.lock:
+            if number is None:
+                self.all_released = True
+            else:
+                self.released.add(number)
+            self.gate_moved.notify_all()
+
     def requests_so_far(self):
         with self.lock:
             return self.requests
 
     def record(self, fields):
         with self.lock:
-            with open(self.log_path, "a", encoding="utf-8") as log:
-                log.write("\t".join(fields) + "\n")
+            self.record_locked(fields)
+
+    def record_locked(self, fields):
+        with open(self.log_path, "a", encoding="utf-8") as log:
+            log.write("\t".join(fields) + "\n")
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -114,6 +144,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if number in config.get("silent", []):
             time.sleep(3600)
             return
+        if number in config.get("gate", []):
+            server.hold(number)
         delay = config.get("delay_text_ms", {}).get(text, config.get("delay_ms", 0))
         if delay:
             time.sleep(delay / 1000.0)
@@ -157,6 +189,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+def follow_control(server, fd):
+    """Opens the gates the test names on the control socket, all of them at its end."""
+    control = socket.socket(fileno=fd)
+    with control.makefile("r", encoding="utf-8") as lines:
+        for line in lines:
+            words = line.split()
+            if len(words) == 2 and words[0] == "release":
+                server.release(int(words[1]))
+    server.release(None)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert", required=True)
@@ -164,6 +207,7 @@ def main():
     parser.add_argument("--config", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--port-file", required=True)
+    parser.add_argument("--control-fd", type=int)
     args = parser.parse_args()
     with open(args.config, encoding="utf-8") as f:
         config = json.load(f)
@@ -171,6 +215,8 @@ def main():
     context.load_cert_chain(args.cert, args.key)
     server = Server(("127.0.0.1", 0), Handler, context, config, args.log)
     open(args.log, "w").close()
+    if args.control_fd is not None:
+        threading.Thread(target=follow_control, args=(server, args.control_fd), daemon=True).start()
     temp = args.port_file + ".tmp"
     with open(temp, "w") as f:
         f.write(str(server.server_address[1]))

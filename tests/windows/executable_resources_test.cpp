@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "program/version.h"
+
 namespace tavelio {
 namespace {
 
@@ -140,17 +142,18 @@ TEST_P(TavelioProgram, HasVersionInformation) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(1, 2));  // 2.1
-  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(1, 2));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(version_minor, version_major));
+  EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(version_minor, version_major));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
   EXPECT_EQ(version_string(info, L"CompanyName"), L"The Tavelio developers");
   EXPECT_EQ(version_string(info, L"ProductName"), L"Tavelio");
-  EXPECT_EQ(version_string(info, L"ProductVersion"), L"2.1");
-  EXPECT_EQ(version_string(info, L"FileVersion"), L"2.1");
+  const std::wstring number(version_number.begin(), version_number.end());
+  EXPECT_EQ(version_string(info, L"ProductVersion"), number);
+  EXPECT_EQ(version_string(info, L"FileVersion"), number);
   EXPECT_EQ(version_string(info, L"OriginalFilename"), GetParam().name);
   EXPECT_EQ(version_string(info, L"FileDescription"), GetParam().description);
   EXPECT_TRUE(version_string(info, L"LegalCopyright").starts_with(L"Copyright (C) 2026 The Tavelio developers."));
-  EXPECT_NE(version_string(info, L"LegalCopyright").find(L"GNU General Public License, version 2 or later"), std::wstring::npos);
+  EXPECT_NE(version_string(info, L"LegalCopyright").find(L"GNU General Public License, version 3 or later"), std::wstring::npos);
 }
 
 TEST_P(TavelioProgram, HasItsManifest) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/screen_dpi.h"
 #include "app/tavelio_app.h"
 #include "app/window_scale.h"
 #include "platform/environment.h"

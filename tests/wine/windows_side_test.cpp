@@ -22,13 +22,37 @@ TEST(WindowsSide, UnitTestsPassUnderWine) {
 }
 
 // The package carries no debug sections: tavelio.exe keeps its own in the
-// build (tavelio.exe.debug), and Tcl's and Tk's DLLs are stripped of theirs.
+// build (tavelio.exe.debug), and Tcl's, Tk's and espeak-ng's DLLs are
+// stripped of theirs.
 TEST(WindowsSide, ThePackagesProgramAndLibrariesCarryNoDebugSections) {
   const std::filesystem::path dist = test::windows_build_dir() / "dist";
-  for (const char* file : {"tavelio.exe", "tcl86.dll", "tk86.dll"}) {
+  for (const char* file : {"tavelio.exe", "tcl86.dll", "tk86.dll", "libespeak-ng.dll"}) {
     const auto r = test::run_process({"/usr/bin/x86_64-w64-mingw32-objdump", "-h", (dist / file).string()});
     ASSERT_EQ(r.exit_code, 0) << file << ": " << r.err;
     EXPECT_EQ(r.out.find(".debug_"), std::string::npos) << file;
+  }
+}
+
+// The DLLs that the program and the package's DLLs load, as the files'
+// import tables name them: a DLL of MinGW's (libgcc_s_seh-1.dll,
+// libstdc++-6.dll, libwinpthread-1.dll), which a Windows machine does not
+// have, would have to travel in the package; each is linked in instead.
+// Every "lib" DLL named is the package's own (espeak-ng's).
+TEST(WindowsSide, ThePackageNeedsNoDllBesidesWindowsOwnAndItsOwn) {
+  const std::filesystem::path dist = test::windows_build_dir() / "dist";
+  for (const auto& entry : std::filesystem::directory_iterator(dist)) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".exe" && extension != ".dll" && extension != ".com") continue;
+    const auto r = test::run_process({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", entry.path().string()});
+    ASSERT_EQ(r.exit_code, 0) << entry.path().filename() << ": " << r.err;
+    const std::string marker = "DLL Name: ";
+    for (std::size_t at = 0; (at = r.out.find(marker, at)) != std::string::npos;) {
+      at += marker.size();
+      const std::string dll = r.out.substr(at, r.out.find('\n', at) - at);
+      if (dll.starts_with("lib")) {
+        EXPECT_TRUE(std::filesystem::exists(dist / dll)) << entry.path().filename() << " needs " << dll;
+      }
+    }
   }
 }
 

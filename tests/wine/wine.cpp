@@ -221,6 +221,9 @@ ProcessResult run_windows_tests(const std::string& filter, const std::string& di
   options.env["TK_LIBRARY"] = windows_path(dist / "lib" / "tk8.6");
   if (!display.empty()) options.env["DISPLAY"] = display;
   if (!locale.empty()) options.env["LC_ALL"] = locale;
+  // The whole suite, the voice on the device speaking its 300 sentences
+  // among it, takes two minutes under Wine on a busy machine.
+  options.time_limit = 10min;
   return Wine::instance().run(exe, {"--gtest_brief=1", "--gtest_filter=" + filter}, options);
 }
 

@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "program/version.h"
 #include "platform/utf8.h"
 #include "platform/zip_archive.h"
 #include "tests/support/docx_fixtures.h"
 #include "tests/support/golden_case.h"
+#include "tests/support/mpeg_frames.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait_until.h"
@@ -165,11 +166,8 @@ std::string windows_variable(const test::Wine& wine, const std::string& name) {
 }
 
 // The version as tavelio.exe's version information and the apps list give
-// it: 2.1 of "Tavelio v2.1".
-std::string program_version() {
-  const std::string_view prefix = "Tavelio v";
-  return std::string(version_num.substr(prefix.size()));
-}
+// it: the project's "MAJOR.MINOR".
+std::string program_version() { return std::string(version_number); }
 
 class WineInstaller : public ::testing::Test {
  protected:
@@ -245,6 +243,16 @@ TEST_F(WineInstaller, InstallsForTheUserAloneAndUninstallsLeavingTheUsersFiles) 
   EXPECT_EQ(converted.out, golden.blocks);
   EXPECT_EQ(test::independent_read_docx({user_files() / "save" / "hiragana.docx", user_files() / "save" / "hangul.docx"}),
             (std::vector<std::vector<std::string>>{{*golden.hiragana}, {*golden.hangul}}));
+
+  // The voice on the device speaks with the installed DLL and voice data.
+  test::ProcessOptions hangul_input;
+  hangul_input.input = *golden.hangul;
+  const fs::path spoken = inputs / "端末 の 声.mp3";
+  const auto speak = wine().run(install_dir() / "tavelio.exe", {"speak", "--voice", "device", "--out", windows_path(spoken)}, hangul_input);
+  EXPECT_EQ(speak.exit_code, 0) << speak.err;
+  const test::MpegStream mp3 = test::read_mpeg_frames(test::read_bytes(spoken));
+  EXPECT_EQ(mp3.error, "") << mp3;
+  EXPECT_GT(mp3.seconds(), 2.0) << mp3;
 
   // The install folder holds the zip's files and the uninstaller, as they
   // are and nothing else: no working file, lock or save folder of the runs.

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "program/version.h"
+#include "tests/support/mpeg_frames.h"
 #include "tests/support/x_keyboard.h"
 #include "tests/wine/wine.h"
 
@@ -182,20 +184,29 @@ std::map<int, std::vector<std::uint32_t>> ico_pictures(const std::string& ico) {
   return pictures;
 }
 
-// tavelio.exe without arguments (the window), standard output to a file.
+// tavelio.exe's window (with `args`, "--" and a file as "Open with" starts
+// it), standard output and standard error each to a file.
 class WindowProgram {
  public:
-  WindowProgram(const test::WindowsDistCopy& app, const std::string& display) : out_(app.dir().parent_path() / "stdout.txt") {
+  WindowProgram(const test::WindowsDistCopy& app, const std::string& display, const std::vector<std::string>& args = {},
+                const std::map<std::string, std::string>& more_env = {})
+      : out_(app.dir().parent_path() / "stdout.txt"), err_(app.dir().parent_path() / "stderr.txt") {
     test::write_bytes(out_, "");
+    test::write_bytes(err_, "");
     auto env = Wine::instance().env();
+    env.insert(more_env.begin(), more_env.end());
     env["DISPLAY"] = display;
+    std::vector<std::string> argv{Wine::instance().loader().string(), app.program().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a test that crashed
       for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-      if (std::freopen(out_.c_str(), "w", stdout) == nullptr) _exit(126);
-      const std::string wine = Wine::instance().loader().string(), exe = app.program().string();
-      execl(wine.c_str(), wine.c_str(), exe.c_str(), nullptr);
+      if (std::freopen(out_.c_str(), "w", stdout) == nullptr || std::freopen(err_.c_str(), "w", stderr) == nullptr) _exit(126);
+      std::vector<char*> pointers;
+      for (std::string& a : argv) pointers.push_back(a.data());
+      pointers.push_back(nullptr);
+      execv(pointers[0], pointers.data());
       _exit(127);
     }
   }
@@ -208,13 +219,14 @@ class WindowProgram {
     }
   }
   std::string printed() const { return test::lf_lines(test::read_bytes(out_)); }
+  std::string errors() const { return test::lf_lines(test::read_bytes(err_)); }
   bool running() {
     if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
     return pid_ > 0;
   }
 
  private:
-  fs::path out_;
+  fs::path out_, err_;
   pid_t pid_ = -1;
 };
 
@@ -230,15 +242,16 @@ class WineWindow : public ::testing::Test {
   }
 
   // Starts the program on the private display and waits (two minutes at
-  // most) for its window titled "Tavelio v2.1"; 0 when none came. `x` is
+  // most) for its window titled as version_num; 0 when none came. `x` is
   // then a connection to the display.
-  Window start_and_find_window() {
-    program = std::make_unique<WindowProgram>(app, display.name());
+  Window start_and_find_window(const std::vector<std::string>& args = {}, const std::map<std::string, std::string>& env = {}) {
+    program = std::make_unique<WindowProgram>(app, display.name(), args, env);
     x.reset(XOpenDisplay(display.name().c_str()));
     if (x == nullptr) return 0;
     XSetErrorHandler(ignore_x_errors);
     Window window = 0;
-    poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), "Tavelio v2.1")) != 0 || !program->running(); });
+    const std::string title(version_num);
+    poll(120s, [&] { return (window = window_named(x.get(), DefaultRootWindow(x.get()), title)) != 0 || !program->running(); });
     return program->running() ? window : 0;
   }
 
@@ -250,7 +263,7 @@ class WineWindow : public ::testing::Test {
 
 TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
   const Window window = start_and_find_window();
-  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"; standard output:\n" << program->printed();
+  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"" << version_num << "\"; standard output:\n" << program->printed();
   ASSERT_TRUE(poll(30s, [&] { return program->printed() == "initial file: \n"; })) << program->printed();
 
   // No window manager runs to give the window the keyboard: the test does,
@@ -369,7 +382,7 @@ TEST_P(ScaledWineWindow, IsTheSameWindowLarger) {
   const std::map<int, std::pair<int, int>> sizes = {
       {96, {600, 500}}, {120, {750, 625}}, {144, {900, 750}}, {192, {1200, 1000}}};
   const Window window = start_and_find_window();
-  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"Tavelio v2.1\"";
+  ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"" << version_num << "\"";
   XWindowAttributes attributes{};
   ASSERT_TRUE(poll(30s, [&] {
     return XGetWindowAttributes(x.get(), window, &attributes) != 0 && attributes.width == sizes.at(GetParam()).first;
@@ -388,6 +401,65 @@ TEST_P(ScaledWineWindow, KeepsItsLayoutAtThisScaleAndWhenMovedToAnother) {
     const auto r = test::run_windows_tests("WindowsWindowLayout.*", display.name(), locale);
     EXPECT_EQ(r.exit_code, 0) << locale << ":\n" << r.out << r.err;
   }
+}
+
+}  // namespace
+}  // namespace tavelio
+
+namespace tavelio {
+namespace {
+
+// "端末" chosen in the window, opened with a file as "Open with" opens it,
+// and no speech server anywhere (the online voices point where nothing
+// listens): the job that the window's key C starts ends with
+// save\sound.mp3, spoken on the device. A click that Wine has not yet
+// handed to the window leaves an online voice chosen, and the job ends
+// saying on standard error that no sound was made: the click and the key
+// then come again.
+TEST_F(WineWindow, ChoosingTheDeviceVoiceGivesTheSoundWithNoServerAtAll) {
+  const fs::path input = app.dir().parent_path() / "入力 テキスト.txt";
+  test::write_bytes(input, "私は学校へ行く。\n");
+  const Window window = start_and_find_window({"--", test::windows_path(input)},
+                                              {{"TAVELIO_NAVER_HOST", "127.0.0.1:1"},
+                                               {"TAVELIO_GOOGLE_TTS_URL", "https://127.0.0.1:1/translate_tts"}});
+  ASSERT_TRUE(window != 0 && program->running()) << "no window; standard output:\n" << program->printed();
+
+  XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
+  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
+  XSync(x.get(), False);
+  test::XKeyboard keyboard(display.name());
+  bool listening = false;
+  for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
+    keyboard.tap("0");
+    listening = poll(2s, [&] { return program->printed().ends_with("押したキー：0\n"); });
+  }
+  ASSERT_TRUE(listening) << "the window never got a key press:\n" << program->printed();
+
+  // The "端末" button is placed at 525, 32; its indicator is at its left.
+  int root_x = 0, root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(x.get(), window, DefaultRootWindow(x.get()), 532, 42, &root_x, &root_y, &child);
+  const fs::path sound = app.dir() / "save" / "sound.mp3";
+  const auto failures = [&] {
+    const std::string errors = program->errors();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = errors.find("no sound was made", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  bool spoken = false;
+  for (int attempt = 0; attempt < 5 && !spoken && program->running(); ++attempt) {
+    const std::size_t failed = failures();
+    XTestFakeMotionEvent(x.get(), -1, root_x, root_y, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(x.get(), 1, False, CurrentTime);
+    XSync(x.get(), False);
+    keyboard.tap("c");
+    poll(120s, [&] { return (spoken = fs::exists(sound)) || failures() > failed || !program->running(); });
+  }
+  ASSERT_TRUE(spoken) << "no sound; standard output:\n" << program->printed() << "standard error:\n" << program->errors();
+  const test::MpegStream mp3 = test::read_mpeg_frames(test::read_bytes(sound));
+  EXPECT_EQ(mp3.error, "") << mp3;
+  EXPECT_GT(mp3.seconds(), 1.0) << mp3;
 }
 
 }  // namespace

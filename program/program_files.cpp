@@ -1,4 +1,4 @@
-#include "app/program_files.h"
+#include "program/program_files.h"
 
 #include "platform/data_directories.h"
 

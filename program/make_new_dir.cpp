@@ -1,4 +1,4 @@
-#include "app/make_new_dir.h"
+#include "program/make_new_dir.h"
 
 #include <system_error>
 

@@ -1,13 +1,13 @@
-#include "convert/speech_stage.h"
+#include "speech/speech_stage.h"
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 #include "convert/messages.h"
 #include "platform/https_client.h"
-#include "platform/open_file.h"
-#include "platform/regular_file.h"
+#include "speech/playback.h"
 #include "speech/sound_part_file.h"
 #include "speech/speech_engine.h"
 
@@ -24,23 +24,13 @@ std::string spaces(int n) {
 // into parts included.
 constexpr std::chrono::minutes kStageLimit{5};
 
-Voice voice_of(int var_num) {
-  switch (var_num) {
-    case kVoiceNaver:
-      return Voice::naver;
-    case kVoiceDevice:
-      return Voice::device;
-    default:
-      return Voice::google;
-  }
-}
-
 std::unique_ptr<SpeechEngine> make_engine(const JobContext& job, const std::string& text, SpeechProgress* progress,
                                           std::chrono::steady_clock::time_point started) {
   SpeechFetchOptions fetch{speech_cache_at(job.files.speech_cache_dir()), progress, job.stop};
   fetch.deadline = started + kStageLimit;
   fetch.trim_after_save = false;  // after the player starts
-  return make_speech_engine(voice_of(job.state.var_num.load()), text, std::move(fetch));
+  // No radio button clicked yet: "男", which shows as selected, is Google.
+  return make_speech_engine(job.state.var_num.load().value_or(Voice::google), text, std::move(fetch));
 }
 
 // Whether `e`, or a failure it was made from, is a service that could not
@@ -55,6 +45,39 @@ bool for_want_of_a_connection(const std::exception& e) {
   }
   return false;
 }
+
+// The engine run: the banner once the engine is made, then the sound.
+// Tells the pane nothing else; every failure becomes the outcome.
+SpeechOutcome speak(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    const auto engine = make_engine(job, hangul, progress, started);
+    job.sink.insert_top(generating_banner());
+    engine->save(job.files.sound_mp3());
+    return {SpeechOutcome::Kind::written, "", false};
+  } catch (const std::exception& e) {
+    // Every failure of every engine ends up in the error block; what it
+    // was goes to the developer.
+    job.err.line(std::string("speech stage failed: ") + e.what());
+    const auto kind = job.stop.stop_requested() ? SpeechOutcome::Kind::stopped : SpeechOutcome::Kind::failed;
+    return {kind, e.what(), for_want_of_a_connection(e)};
+  } catch (...) {
+    job.err.line("speech stage failed: an error of unknown kind");
+    return {SpeechOutcome::Kind::failed, "an error of unknown kind", false};
+  }
+}
+
+class SpeechStage : public JobObserver {
+ public:
+  explicit SpeechStage(SpeechProgress* progress) : progress_(progress) {}
+  void documents_written(const JobContext& job, const std::string& hangul) override {
+    if (make_sound(job, hangul, progress_).kind != SpeechOutcome::Kind::written)
+      throw std::runtime_error("no sound was made");
+  }
+
+ private:
+  SpeechProgress* progress_;
+};
 
 }  // namespace
 
@@ -77,32 +100,14 @@ std::string speech_notice() { return "\n\u3000+音声が生成されました。
 
 std::string offline_voice_notice() { return "\u3000※音声選択の「端末」なら、インターネットなしで音声を生成できます。\n\n"; }
 
-std::string no_sound_error_block() {
-  return error_block(kPlayRule, {"音声ファイルが生成されていません。", "最初に変換を行ってください。"});
-}
-
-void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
-  const auto started = std::chrono::steady_clock::now();
+SpeechOutcome make_sound(const JobContext& job, const std::string& hangul, SpeechProgress* progress) {
   // The job holds the directory's lock: a part file beside the sound is a
   // killed job's.
   SoundPartFile::remove_stale(job.files.sound_mp3());
-  bool saved = false, unreachable = false;
-  try {
-    const auto engine = make_engine(job, hangul, progress, started);
-    job.sink.insert_top(generating_banner());
-    engine->save(job.files.sound_mp3());
-    saved = true;
-  } catch (const std::exception& e) {
-    // Every failure of every engine ends up in the error block below; what
-    // it was goes to the developer.
-    job.err.line(std::string("speech stage failed: ") + e.what());
-    unreachable = for_want_of_a_connection(e);
-  } catch (...) {
-    job.err.line("speech stage failed: an error of unknown kind");
-  }
+  const SpeechOutcome outcome = speak(job, hangul, progress);
   // Inserted first, so that it reads under the error block.
-  if (unreachable) job.sink.insert_top(offline_voice_notice());
-  job.sink.insert_top(saved ? speech_notice() : speech_error_block());
+  if (outcome.unreachable) job.sink.insert_top(offline_voice_notice());
+  job.sink.insert_top(outcome.kind == SpeechOutcome::Kind::written ? speech_notice() : speech_error_block());
 
   if (job.state.var_check.load() && job.state.var_btn1.load() == Trigger::play) play_sound(job.files, job.sink);
   // Listing the cache takes a moment that nobody should wait for before
@@ -110,17 +115,9 @@ void make_sound(const JobContext& job, const std::string& hangul, SpeechProgress
   if (const auto cache = speech_cache_at(job.files.speech_cache_dir())) cache->trim();
   Trigger expected = Trigger::play;
   job.state.var_btn1.compare_exchange_strong(expected, Trigger::stop);
+  return outcome;
 }
 
-bool play_sound(const WorkFiles& files, MessageSink& sink) {
-  // Only a regular file is a sound: a directory in its place would open
-  // the file manager.
-  if (!is_regular_file_at(files.sound_mp3())) {
-    sink.insert_top(no_sound_error_block());
-    return false;
-  }
-  open_with_default_application(files.sound_mp3());
-  return true;
-}
+std::shared_ptr<JobObserver> speech_stage(SpeechProgress* progress) { return std::make_shared<SpeechStage>(progress); }
 
 }  // namespace tavelio
