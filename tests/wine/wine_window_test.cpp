@@ -255,6 +255,20 @@ class WineWindow : public ::testing::Test {
     return program->running() ? window : 0;
   }
 
+  // No window manager runs to give the window the keyboard: the test does,
+  // then presses 0 (no shortcut) until Wine hands a press to the window.
+  // False when none reached it.
+  bool give_keyboard_to(Window window, test::XKeyboard& keyboard) {
+    XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
+    XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
+    XSync(x.get(), False);
+    for (int attempt = 0; attempt < 15; ++attempt) {
+      keyboard.tap("0");
+      if (poll(2s, [&] { return program->printed().ends_with("押したキー：0\n"); })) return true;
+    }
+    return false;
+  }
+
   test::PrivateDisplay display;
   test::WindowsDistCopy app;
   std::unique_ptr<WindowProgram> program;
@@ -266,18 +280,8 @@ TEST_F(WineWindow, OpensWithItsTitleAndNamesKeysByVirtualKeyCode) {
   ASSERT_TRUE(window != 0 && program->running()) << "no window titled \"" << version_num << "\"; standard output:\n" << program->printed();
   ASSERT_TRUE(poll(30s, [&] { return program->printed() == "initial file: \n"; })) << program->printed();
 
-  // No window manager runs to give the window the keyboard: the test does,
-  // then presses 0 (no shortcut) until Wine hands a press to the window.
-  XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
-  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
-  XSync(x.get(), False);
   test::XKeyboard keyboard(display.name());
-  bool listening = false;
-  for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
-    keyboard.tap("0");
-    listening = poll(2s, [&] { return program->printed().ends_with("押したキー：0\n"); });
-  }
-  ASSERT_TRUE(listening) << "the window never got a key press:\n" << program->printed();
+  ASSERT_TRUE(give_keyboard_to(window, keyboard)) << "the window never got a key press:\n" << program->printed();
 
   // Keys without a shortcut, so that nothing but the diagnostic line comes.
   const struct {
@@ -424,16 +428,8 @@ TEST_F(WineWindow, ChoosingTheDeviceVoiceGivesTheSoundWithNoServerAtAll) {
                                                {"TAVELIO_GOOGLE_TTS_URL", "https://127.0.0.1:1/translate_tts"}});
   ASSERT_TRUE(window != 0 && program->running()) << "no window; standard output:\n" << program->printed();
 
-  XWarpPointer(x.get(), 0, window, 0, 0, 0, 0, 20, 20);
-  XSetInputFocus(x.get(), window, RevertToParent, CurrentTime);
-  XSync(x.get(), False);
   test::XKeyboard keyboard(display.name());
-  bool listening = false;
-  for (int attempt = 0; attempt < 15 && !listening; ++attempt) {
-    keyboard.tap("0");
-    listening = poll(2s, [&] { return program->printed().ends_with("押したキー：0\n"); });
-  }
-  ASSERT_TRUE(listening) << "the window never got a key press:\n" << program->printed();
+  ASSERT_TRUE(give_keyboard_to(window, keyboard)) << "the window never got a key press:\n" << program->printed();
 
   // The "端末" button is placed at 525, 32; its indicator is at its left.
   int root_x = 0, root_y = 0;
