@@ -1,11 +1,12 @@
 // The whole job without speech on 1 MB of Japanese text, against KAKASI
-// alone reading the same text. Target: the job takes at most 1.5 times
-// KAKASI's time.
+// alone reading the same text (the whole-process comparison with the
+// kakasi command is job_vs_kakasi.py), and the reading on its own.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 
 extern "C" {
@@ -57,6 +58,19 @@ void BM_ReadKana_1MB(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(tavelio::read_kana(text));
 }
 BENCHMARK(BM_ReadKana_1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reading's share of auto mode's edit-save-listen loop: a text of 300
+// varied sentences, read whole as each save is. Goal: at most half the time
+// of the same reading with KAKASI's linear lookups (the library built
+// through its second patch).
+void BM_ReadKana_300Sentences(benchmark::State& state) {
+  std::mt19937 rng(300);
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += tavelio::bench::varied_japanese_sentence(rng) + "\n";
+  text = tavelio::fold_newlines(text);
+  for (auto _ : state) benchmark::DoNotOptimize(tavelio::read_kana(text));
+}
+BENCHMARK(BM_ReadKana_300Sentences)->Unit(benchmark::kMillisecond);
 
 void BM_ConversionJobWithoutSpeech_1MB(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / "tavelio-bench-job";
